@@ -1,0 +1,253 @@
+#pragma once
+// Fast decoding of JSON text into records with field tables (json_fields.h), over simdjson
+// On-Demand. Use it for the catalogue and every other large or frequent input.
+//
+// Rules: keys match member names exactly; unknown keys are ignored; a missing key keeps the
+// member's constructor default; null keeps the default too, except that it resets an optional
+// to nullopt. A value of the wrong kind fails the whole decode with the path of the bad field,
+// e.g. "ek.projeJson.units[2].csms[0].questions[1].text: expected string".
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "engine/json/date_time.h"
+#include "engine/json/json_fields.h"
+
+namespace engine::json {
+
+/// Outcome of a decode: empty `error` on success, otherwise "path: what was expected".
+struct Status {
+    std::string error;
+    bool ok() const { return error.empty(); }
+    explicit operator bool() const { return ok(); }
+};
+
+namespace detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class T, class C, class A>
+struct IsStringMap<std::map<std::string, T, C, A>> : std::true_type {};
+
+/// Where a decode failed: path segments collected innermost first while unwinding.
+struct Failure {
+    std::vector<std::string> segments;
+    std::string message;
+};
+
+std::string formatFailure(std::string_view rootPath, const Failure& f);
+bool fail(Failure& f, std::string message);
+bool failSimd(Failure& f, simdjson::error_code code);
+
+using Value = simdjson::ondemand::value;
+
+template <class T>
+bool readValue(Value v, T& out, Failure& f);
+
+template <class T>
+bool readRecord(Value v, T& out, Failure& f) {
+    simdjson::ondemand::object obj;
+    if (auto e = v.get_object().get(obj)) return e == simdjson::INCORRECT_TYPE
+                                                     ? fail(f, "expected object")
+                                                     : failSimd(f, e);
+    constexpr auto fields = T::jsonFields();
+    for (auto item : obj) {
+        simdjson::ondemand::field fld;
+        if (auto e = std::move(item).get(fld)) return failSimd(f, e);
+        std::string_view key;
+        if (auto e = fld.unescaped_key().get(key)) return failSimd(f, e);
+        bool matched = false, good = true;
+        std::apply(
+            [&](const auto&... fd) {
+                ((!matched && key == fd.key
+                      ? (matched = true, good = readValue(fld.value(), out.*(fd.member), f))
+                      : false),
+                 ...);
+            },
+            fields);
+        if (!good) {
+            f.segments.emplace_back(key);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool readValue(Value v, T& out, Failure& f) {
+    using simdjson::ondemand::json_type;
+    json_type type;
+    if (auto e = v.type().get(type)) return failSimd(f, e);
+    if (type == json_type::null) {
+        if constexpr (IsOptional<T>::value) out.reset();
+        return true;
+    }
+    if constexpr (IsOptional<T>::value) {
+        if (!out) out.emplace();
+        return readValue(v, *out, f);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        std::string_view s;
+        if (type != json_type::string) return fail(f, "expected string");
+        if (auto e = v.get_string().get(s)) return failSimd(f, e);
+        out.assign(s);
+        return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (type != json_type::boolean) return fail(f, "expected bool");
+        if (auto e = v.get_bool().get(out)) return failSimd(f, e);
+        return true;
+    } else if constexpr (std::is_integral_v<T>) {
+        std::int64_t n;
+        if (type != json_type::number || v.get_int64().get(n) ||
+            n < std::int64_t(std::numeric_limits<T>::min()) ||
+            (n > 0 && std::uint64_t(n) > std::uint64_t(std::numeric_limits<T>::max())))
+            return fail(f, sizeof(T) >= 8 ? "expected long" : "expected int");
+        out = T(n);
+        return true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        double d;
+        if (type != json_type::number || v.get_double().get(d)) return fail(f, "expected number");
+        out = T(d);
+        return true;
+    } else if constexpr (std::is_same_v<T, DateTime>) {
+        std::string_view s;
+        if (type != json_type::string || v.get_string().get(s)) return fail(f, "expected date-time");
+        auto d = DateTime::parse(s);
+        if (!d) return fail(f, "expected date-time");
+        out = *d;
+        return true;
+    } else if constexpr (std::is_same_v<T, JsonText>) {
+        std::string_view s;
+        simdjson::error_code e;
+        out.wasString = type == json_type::string;
+        if (type == json_type::string) {
+            e = v.get_string().get(s);
+        } else if (type == json_type::object) {
+            simdjson::ondemand::object obj;
+            e = v.get_object().get(obj);
+            if (!e) e = obj.raw_json().get(s);
+        } else if (type == json_type::array) {
+            simdjson::ondemand::array arr;
+            e = v.get_array().get(arr);
+            if (!e) e = arr.raw_json().get(s);
+        } else {
+            s = v.raw_json_token();
+            e = simdjson::SUCCESS;
+        }
+        if (e) return failSimd(f, e);
+        out.text.assign(s);
+        out.present = true;
+        return true;
+    } else if constexpr (IsVector<T>::value) {
+        simdjson::ondemand::array arr;
+        if (type != json_type::array) return fail(f, "expected array");
+        if (auto e = v.get_array().get(arr)) return failSimd(f, e);
+        out.clear();
+        size_t index = 0;
+        for (auto item : arr) {
+            Value elem;
+            if (auto e = std::move(item).get(elem)) return failSimd(f, e);
+            if (!readValue(elem, out.emplace_back(), f)) {
+                f.segments.push_back("[" + std::to_string(index) + "]");
+                return false;
+            }
+            ++index;
+        }
+        return true;
+    } else if constexpr (IsStringMap<T>::value) {
+        simdjson::ondemand::object obj;
+        if (type != json_type::object) return fail(f, "expected object");
+        if (auto e = v.get_object().get(obj)) return failSimd(f, e);
+        for (auto item : obj) {
+            simdjson::ondemand::field fld;
+            if (auto e = std::move(item).get(fld)) return failSimd(f, e);
+            std::string_view key;
+            if (auto e = fld.unescaped_key().get(key)) return failSimd(f, e);
+            std::string k(key);
+            if (!readValue(fld.value(), out[k], f)) {
+                f.segments.push_back(std::move(k));
+                return false;
+            }
+        }
+        return true;
+    } else if constexpr (Record<T>) {
+        if (type != json_type::object) return fail(f, "expected object");
+        return readRecord(v, out, f);
+    } else {
+        static_assert(sizeof(T) == 0, "member type has no JSON mapping");
+    }
+}
+
+/// A parser per nesting depth and thread, so buffers are reused across decodes.
+simdjson::ondemand::parser& parserForDepth(int depth);
+int& decodeDepth();
+
+}  // namespace detail
+
+/// Decodes `json` (padded) into `out`, which keeps its defaults for every missing key.
+/// `rootPath` prefixes the path in error texts (e.g. "ek.projeJson"). Any thread; never throws.
+template <class T>
+Status decodePadded(const simdjson::padded_string& json, T& out, std::string_view rootPath = {}) {
+    int& depth = detail::decodeDepth();
+    auto& parser = detail::parserForDepth(depth);
+    ++depth;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{depth};
+    detail::Failure failure;
+    simdjson::ondemand::document doc;
+    if (auto e = parser.iterate(json).get(doc)) {
+        detail::failSimd(failure, e);
+        return {detail::formatFailure(rootPath, failure)};
+    }
+    detail::Value root;
+    if (auto e = doc.get_value().get(root)) {
+        detail::failSimd(failure, e);
+        return {detail::formatFailure(rootPath, failure)};
+    }
+    if (!detail::readValue(root, out, failure)) return {detail::formatFailure(rootPath, failure)};
+    if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) {
+        detail::fail(failure, "unexpected text after the JSON value");
+        return {detail::formatFailure(rootPath, failure)};
+    }
+    return {};
+}
+
+/// Decodes JSON text into `out` (copies it once into a padded buffer). See decodePadded.
+template <class T>
+Status decode(std::string_view json, T& out, std::string_view rootPath = {}) {
+    simdjson::padded_string padded(json);
+    return decodePadded(padded, out, rootPath);
+}
+
+/// Decodes into a fresh `T` (constructed by its default constructor); nullopt and the error
+/// text in `error` (if given) on failure.
+template <class T>
+std::optional<T> decodeAs(std::string_view json, std::string* error = nullptr,
+                          std::string_view rootPath = {}) {
+    T value{};
+    Status s = decode(json, value, rootPath);
+    if (!s) {
+        if (error) *error = std::move(s.error);
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace engine::json
