@@ -1,0 +1,268 @@
+#include "engine/audio/audio_clip.h"
+
+#include <SDL_rwops.h>
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "engine/audio/pcm_convert.h"
+
+namespace engine {
+
+namespace {
+
+enum class Container { Unknown, Wav, Ogg, Mp3 };
+
+Container sniff(const uint8_t* p, size_t n) {
+    if (n >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0)
+        return Container::Wav;
+    if (n >= 4 && std::memcmp(p, "OggS", 4) == 0) return Container::Ogg;
+    if (n >= 3 && std::memcmp(p, "ID3", 3) == 0) return Container::Mp3;
+    // A bare MPEG audio frame: 11 sync bits, then a layer other than the reserved 00.
+    if (n >= 2 && p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && (p[1] & 0x06) != 0)
+        return Container::Mp3;
+    return Container::Unknown;
+}
+
+bool decodeWav(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(p, int(n));
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+        error = std::string("bad WAV data: ") + SDL_GetError();
+        SDL_ClearError();
+        return false;
+    }
+    const bool ok =
+        convertToMixerFormat(spec.format, spec.channels, spec.freq, buf, len, out, error);
+    SDL_FreeWAV(buf);
+    return ok;
+}
+
+struct MemReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+};
+
+size_t oggRead(void* ptr, size_t size, size_t nmemb, void* src) {
+    auto* m = static_cast<MemReader*>(src);
+    const size_t want = size * nmemb;
+    const size_t got = std::min(want, m->size - m->pos);
+    std::memcpy(ptr, m->data + m->pos, got);
+    m->pos += got;
+    return size ? got / size : 0;
+}
+
+int oggSeek(void* src, ogg_int64_t off, int whence) {
+    auto* m = static_cast<MemReader*>(src);
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? ogg_int64_t(m->pos)
+                                            : ogg_int64_t(m->size);
+    const ogg_int64_t to = base + off;
+    if (to < 0 || to > ogg_int64_t(m->size)) return -1;
+    m->pos = size_t(to);
+    return 0;
+}
+
+long oggTell(void* src) {
+    return long(static_cast<MemReader*>(src)->pos);
+}
+
+bool decodeOgg(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::string& error) {
+    MemReader mem{p, n};
+    OggVorbis_File vf;
+    const ov_callbacks cb{oggRead, oggSeek, nullptr, oggTell};
+    if (ov_open_callbacks(&mem, &vf, nullptr, 0, cb) != 0) {
+        error = "bad OGG data: not a Vorbis stream";
+        return false;
+    }
+    const vorbis_info* info = ov_info(&vf, -1);
+    const int channels = info ? info->channels : 0;
+    const int rate = info ? int(info->rate) : 0;
+    std::vector<uint8_t> pcm;
+    const ogg_int64_t total = ov_pcm_total(&vf, -1);
+    if (total > 0) pcm.reserve(size_t(total) * size_t(channels) * 2);
+    char chunk[16384];
+    int section = 0;
+    bool bad = false;
+    for (;;) {
+        const long got =
+            ov_read(&vf, chunk, sizeof chunk, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+        if (got == 0) break;
+        if (got < 0) {
+            // A hole in the stream: keep what decodes, but a stream with nothing is an error.
+            if (got == OV_HOLE) continue;
+            bad = true;
+            break;
+        }
+        pcm.insert(pcm.end(), chunk, chunk + got);
+    }
+    ov_clear(&vf);
+    if (pcm.empty()) {
+        error = bad ? "bad OGG data: cannot decode" : "OGG stream holds no audio";
+        return false;
+    }
+    return convertToMixerFormat(AUDIO_S16SYS, channels, rate, pcm.data(), pcm.size(), out, error);
+}
+
+std::once_flag gMpgInit;
+
+mpg123_ssize_t mpgRead(void* src, void* buf, size_t n) {
+    auto* m = static_cast<MemReader*>(src);
+    const size_t got = std::min(n, m->size - m->pos);
+    std::memcpy(buf, m->data + m->pos, got);
+    m->pos += got;
+    return mpg123_ssize_t(got);
+}
+
+off_t mpgSeek(void* src, off_t off, int whence) {
+    auto* m = static_cast<MemReader*>(src);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(m->pos) : off_t(m->size);
+    const off_t to = base + off;
+    if (to < 0 || to > off_t(m->size)) return -1;
+    m->pos = size_t(to);
+    return to;
+}
+
+bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::string& error) {
+    std::call_once(gMpgInit, [] { mpg123_init(); });
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) {
+        error = std::string("cannot start MP3 decoder: ") + mpg123_plain_strerror(err);
+        return false;
+    }
+    // Stereo 16-bit straight from the decoder: at 44.1 kHz nothing is left to convert. A
+    // seekable reader lets the decoder read the encoder's gapless info and trim both ends.
+    mpg123_param(mh, MPG123_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_GAPLESS, 0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t nrates = 0;
+    mpg123_rates(&rates, &nrates);
+    for (size_t i = 0; i < nrates; ++i)
+        mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    MemReader mem{p, n};
+    std::vector<uint8_t> pcm;
+    long rate = 0;
+    int channels = 0, enc = 0;
+    bool ok = mpg123_replace_reader_handle(mh, mpgRead, mpgSeek, nullptr) == MPG123_OK &&
+              mpg123_open_handle(mh, &mem) == MPG123_OK &&
+              mpg123_getformat(mh, &rate, &channels, &enc) == MPG123_OK;
+    if (ok) {
+        const off_t frames = mpg123_length(mh);
+        pcm.reserve(frames > 0 ? size_t(frames) * 4 + 8192 : n * 12);
+    }
+    unsigned char* frame = nullptr;
+    size_t frameBytes = 0;
+    off_t frameNum = 0;
+    while (ok) {
+        const int r = mpg123_decode_frame(mh, &frameNum, &frame, &frameBytes);
+        if (r == MPG123_OK || r == MPG123_NEW_FORMAT) {
+            if (r == MPG123_NEW_FORMAT) mpg123_getformat(mh, &rate, &channels, &enc);
+            if (frameBytes) pcm.insert(pcm.end(), frame, frame + frameBytes);
+        } else if (r == MPG123_DONE) {
+            break;
+        } else {
+            // Decoding stops at damage; what came before it is kept only if there is some.
+            if (pcm.empty()) ok = false;
+            break;
+        }
+    }
+    if (!ok) error = std::string("bad MP3 data: ") + mpg123_strerror(mh);
+    mpg123_close(mh);
+    mpg123_delete(mh);
+    if (!ok) return false;
+    if (pcm.empty() || rate <= 0) {
+        error = "MP3 data holds no audio frames";
+        return false;
+    }
+    return convertToMixerFormat(AUDIO_S16SYS, channels, int(rate), pcm.data(), pcm.size(), out,
+                                error);
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::vector<int16_t> samples, std::string name)
+    : samples_(std::move(samples)), name_(std::move(name)) {
+    chunk_.allocated = 0;
+    chunk_.abuf = reinterpret_cast<Uint8*>(samples_.data());
+    chunk_.alen = Uint32(samples_.size() * sizeof(int16_t));
+    chunk_.volume = MIX_MAX_VOLUME;
+}
+
+int AudioClip::frequency() const {
+    return kMixerRate;
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadMemory(const void* data, size_t size, std::string& error,
+                                                 std::string name) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    std::vector<int16_t> samples;
+    bool ok = false;
+    error.clear();
+    switch (sniff(p, size)) {
+        case Container::Wav:
+            ok = decodeWav(p, size, samples, error);
+            break;
+        case Container::Ogg:
+            ok = decodeOgg(p, size, samples, error);
+            break;
+        case Container::Mp3:
+            ok = decodeMp3(p, size, samples, error);
+            break;
+        case Container::Unknown:
+            error = size == 0 ? "empty sound data" : "not a WAV, OGG or MP3 sound";
+            break;
+    }
+    if (ok && samples.empty()) {
+        ok = false;
+        error = "sound holds no samples";
+    }
+    if (!ok) {
+        if (!name.empty()) error = name + ": " + error;
+        return nullptr;
+    }
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(samples), std::move(name)));
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": cannot open (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long n = std::ftell(f);
+        if (n > 0) bytes.resize(size_t(n));
+        std::fseek(f, 0, SEEK_SET);
+    }
+    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError) {
+        error = path + ": read error";
+        return nullptr;
+    }
+    bytes.resize(got);
+    return loadMemory(bytes.data(), bytes.size(), error, path);
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromSamples(const float* samples, size_t count, int rateHz,
+                                                  std::string name) {
+    std::vector<int16_t> out;
+    std::string error;
+    if (!convertToMixerFormat(AUDIO_F32SYS, 1, rateHz, reinterpret_cast<const uint8_t*>(samples),
+                              count * sizeof(float), out, error))
+        return nullptr;
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(out), std::move(name)));
+}
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/audio/audio_player.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+namespace {
+bool mixerLive(uint32_t generation) {
+    return AudioBackend::kind() == AudioBackendKind::Mixer &&
+           generation == AudioBackend::generation();
+}
+}  // namespace
+
+AudioPlayer::~AudioPlayer() {
+    stop();
+    AudioBackend::releaseChannel(channel_, channelGeneration_);
+}
+
+int AudioPlayer::mainChannel() {
+    if (AudioBackend::kind() != AudioBackendKind::Mixer) return -1;
+    if (channel_ < 0 || channelGeneration_ != AudioBackend::generation()) {
+        channel_ = AudioBackend::acquireChannel();
+        channelGeneration_ = AudioBackend::generation();
+    }
+    return channel_;
+}
+
+double AudioPlayer::position(const Voice& v) const {
+    if (!v.active) return 0;
+    return v.heldSec + (paused_ ? 0.0 : Time::realtime() - v.resumedAt);
+}
+
+bool AudioPlayer::sounding(const Voice& v) const {
+    if (!v.active) return false;
+    if (v.channel >= 0 && mixerLive(v.generation)) return Mix_Playing(v.channel) != 0;
+    if (v.channel >= 0) return false;  // the mixer it played on was closed
+    return v.loop || position(v) < v.clip->length();
+}
+
+void AudioPlayer::applyVolume(const Voice& v) const {
+    if (v.channel < 0 || !mixerLive(v.generation)) return;
+    const float level = mute_ ? 0.0f : std::clamp(volume_ * v.volumeScale, 0.0f, 1.0f);
+    Mix_Volume(v.channel, int(std::lround(level * MIX_MAX_VOLUME)));
+}
+
+bool AudioPlayer::start(Voice& v, int channel) {
+    v.channel = channel;
+    v.generation = AudioBackend::generation();
+    v.heldSec = 0;
+    v.resumedAt = Time::realtime();
+    v.active = true;
+    if (channel < 0) return true;
+    applyVolume(v);
+    if (Mix_PlayChannel(channel, v.clip->chunk(), v.loop ? -1 : 0) < 0) {
+        log::warning("audio: cannot play " + v.clip->name() + ": " + Mix_GetError());
+        v.active = false;
+        return false;
+    }
+    if (paused_) Mix_Pause(channel);
+    return true;
+}
+
+void AudioPlayer::halt(Voice& v, bool releaseChannel) {
+    if (v.channel >= 0 && mixerLive(v.generation)) {
+        if (releaseChannel)
+            AudioBackend::releaseChannel(v.channel, v.generation);
+        else
+            Mix_HaltChannel(v.channel);
+    }
+    v = Voice{};
+}
+
+void AudioPlayer::reapOneShots() {
+    for (auto& v : oneShots_)
+        if (!sounding(v)) halt(v, true);
+    std::erase_if(oneShots_, [](const Voice& v) { return !v.active; });
+}
+
+void AudioPlayer::setClip(std::shared_ptr<AudioClip> clip) {
+    if (clip == clip_) return;
+    halt(main_, false);
+    clip_ = std::move(clip);
+}
+
+void AudioPlayer::play() {
+    unPause();  // held one-shots continue; the main clip restarts below
+    halt(main_, false);
+    if (!clip_) return;
+    main_.clip = clip_;
+    main_.loop = loop_;
+    start(main_, mainChannel());
+}
+
+void AudioPlayer::pause() {
+    if (paused_) return;
+    auto hold = [this](Voice& v) {
+        v.heldSec = position(v);
+        if (v.channel >= 0 && mixerLive(v.generation)) Mix_Pause(v.channel);
+    };
+    hold(main_);
+    for (auto& v : oneShots_) hold(v);
+    paused_ = true;
+}
+
+void AudioPlayer::unPause() {
+    if (!paused_) return;
+    paused_ = false;
+    const double now = Time::realtime();
+    main_.resumedAt = now;
+    if (main_.channel >= 0 && mixerLive(main_.generation)) Mix_Resume(main_.channel);
+    for (auto& v : oneShots_) {
+        v.resumedAt = now;
+        if (v.channel >= 0 && mixerLive(v.generation)) Mix_Resume(v.channel);
+    }
+}
+
+void AudioPlayer::stop() {
+    halt(main_, false);
+    for (auto& v : oneShots_) halt(v, true);
+    oneShots_.clear();
+    paused_ = false;
+}
+
+bool AudioPlayer::isPlaying() const {
+    if (paused_) return false;
+    if (sounding(main_)) return true;
+    return std::any_of(oneShots_.begin(), oneShots_.end(),
+                       [&](const Voice& v) { return sounding(v); });
+}
+
+void AudioPlayer::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
+    if (!clip) return;
+    reapOneShots();
+    Voice v;
+    v.clip = std::move(clip);
+    v.volumeScale = volumeScale;
+    if (start(v, AudioBackend::acquireChannel())) {
+        oneShots_.push_back(std::move(v));
+    } else {
+        AudioBackend::releaseChannel(v.channel, v.generation);
+    }
+}
+
+void AudioPlayer::setVolume(float volume) {
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    applyVolume(main_);
+    for (auto& v : oneShots_) applyVolume(v);
+}
+
+void AudioPlayer::setMute(bool mute) {
+    mute_ = mute;
+    applyVolume(main_);
+    for (auto& v : oneShots_) applyVolume(v);
+}
+
+double AudioPlayer::time() const {
+    if (!sounding(main_) && !paused_) return 0;
+    const double len = main_.clip ? main_.clip->length() : 0;
+    const double pos = position(main_);
+    if (len <= 0) return 0;
+    return main_.loop ? std::fmod(pos, len) : std::min(pos, len);
+}
+
+}  // namespace engine

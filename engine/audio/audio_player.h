@@ -1,0 +1,86 @@
+#pragma once
+// Playback of clips on one source: a main clip (play, pause, stop, loop) and overlapping one-shots.
+// With the mixer the source owns one mixer channel (one-shots borrow more); with the null
+// backend positions run on the engine clock (Time::realtime()), so "wait until it has stopped"
+// takes the clip's length in engine time, headless or not. Game thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+
+class AudioPlayer {
+  public:
+    AudioPlayer() = default;
+    ~AudioPlayer();
+    AudioPlayer(const AudioPlayer&) = delete;
+    AudioPlayer& operator=(const AudioPlayer&) = delete;
+
+    /// The main clip. Changing it stops the main clip if it was playing.
+    void setClip(std::shared_ptr<AudioClip> clip);
+    const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+
+    /// Plays the main clip from its start (restarting it if it was playing); also ends a pause.
+    /// Does nothing without a clip.
+    void play();
+    /// Holds the position of the main clip and of every one-shot.
+    void pause();
+    /// Continues from the held position.
+    void unPause();
+    /// Stops the main clip and every one-shot.
+    void stop();
+    /// True while the main clip or a one-shot is sounding (false while paused). A looping main
+    /// clip never stops by itself.
+    bool isPlaying() const;
+    /// True between pause() and unPause()/play()/stop().
+    bool isPaused() const { return paused_; }
+    /// Plays `clip` once over whatever is playing, at volume() * `volumeScale`; it does not
+    /// replace the main clip.
+    void playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+
+    /// Whether the main clip repeats; takes effect at the next play().
+    void setLoop(bool loop) { loop_ = loop; }
+    bool loop() const { return loop_; }
+    /// 0..1 (clamped); applies at once, to one-shots too.
+    void setVolume(float volume);
+    float volume() const { return volume_; }
+    /// Silences the source without stopping it.
+    void setMute(bool mute);
+    bool mute() const { return mute_; }
+
+    /// Seconds into the main clip (wrapped for a looping clip; 0 when stopped).
+    double time() const;
+
+  private:
+    struct Voice {
+        std::shared_ptr<AudioClip> clip;
+        bool loop = false;
+        int channel = -1;
+        uint32_t generation = 0;
+        float volumeScale = 1;
+        double heldSec = 0;    // position when last paused or started
+        double resumedAt = 0;  // engine-clock time playback last (re)started
+        bool active = false;
+    };
+    double position(const Voice& v) const;
+    bool sounding(const Voice& v) const;
+    bool start(Voice& v, int channel);
+    void applyVolume(const Voice& v) const;
+    void halt(Voice& v, bool releaseChannel);
+    void reapOneShots();
+    int mainChannel();
+
+    std::shared_ptr<AudioClip> clip_;
+    bool loop_ = false;
+    float volume_ = 1;
+    bool mute_ = false;
+    bool paused_ = false;
+    Voice main_;
+    int channel_ = -1;  // this source's own mixer channel, taken at the first play
+    uint32_t channelGeneration_ = 0;
+    std::vector<Voice> oneShots_;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// The component that gives a scene object a sound: an AudioPlayer that stops when its object
+// is switched off or destroyed. Game thread only.
+#include <memory>
+
+#include "engine/audio/audio_player.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+class AudioSource : public Component {
+  public:
+    const char* typeName() const override { return "AudioSource"; }
+
+    /// Plays the clip (looping if loop is set) each time the source is switched on.
+    bool playOnAwake = false;
+
+    void setClip(std::shared_ptr<AudioClip> clip) { player_.setClip(std::move(clip)); }
+    const std::shared_ptr<AudioClip>& clip() const { return player_.clip(); }
+    /// See AudioPlayer: play from the start, pause/unPause holding the position, stop.
+    void play() { player_.play(); }
+    void pause() { player_.pause(); }
+    void unPause() { player_.unPause(); }
+    void stop() { player_.stop(); }
+    bool isPlaying() const { return player_.isPlaying(); }
+    /// Plays `clip` once over the main clip, at volume() * `volumeScale`.
+    void playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f) {
+        player_.playOneShot(std::move(clip), volumeScale);
+    }
+    void setLoop(bool loop) { player_.setLoop(loop); }
+    bool loop() const { return player_.loop(); }
+    /// 0..1.
+    void setVolume(float volume) { player_.setVolume(volume); }
+    float volume() const { return player_.volume(); }
+    void setMute(bool mute) { player_.setMute(mute); }
+    bool mute() const { return player_.mute(); }
+    /// Seconds into the main clip.
+    double time() const { return player_.time(); }
+    AudioPlayer& player() { return player_; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+  private:
+    AudioPlayer player_;
+};
+
+}  // namespace engine

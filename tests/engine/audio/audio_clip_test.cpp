@@ -1,0 +1,123 @@
+#include "engine/audio/audio_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/engine/audio/audio_test_files.h"
+
+using namespace engine;
+
+namespace {
+
+struct WavCase {
+    int rate, channels, bits;
+    double seconds;
+};
+
+class WavDuration : public ::testing::TestWithParam<WavCase> {};
+
+TEST_P(WavDuration, LengthInSecondsAtTheMixerRate) {
+    const auto c = GetParam();
+    const auto bytes = testfiles::makeWav(c.rate, c.channels, c.bits, c.seconds);
+    std::string error;
+    auto clip = AudioClip::loadMemory(bytes.data(), bytes.size(), error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_NEAR(clip->length(), c.seconds, 0.002);
+    EXPECT_EQ(clip->frequency(), 44100);
+    EXPECT_NEAR(double(clip->frames()), c.seconds * 44100, 0.002 * 44100);
+    // A half-scale sine must survive conversion at about half scale, in both channels.
+    const int16_t* d = clip->data();
+    int16_t peakL = 0, peakR = 0;
+    for (size_t i = 0; i < clip->frames(); ++i) {
+        peakL = std::max<int16_t>(peakL, d[2 * i]);
+        peakR = std::max<int16_t>(peakR, d[2 * i + 1]);
+    }
+    EXPECT_NEAR(peakL, 16384, 1200);
+    EXPECT_NEAR(peakR, 16384, 1200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WavDuration,
+                         ::testing::Values(WavCase{44100, 1, 16, 2.0}, WavCase{22050, 2, 16, 0.5},
+                                           WavCase{48000, 1, 32, 1.25}, WavCase{8000, 1, 8, 0.75}));
+
+TEST(AudioClip, CompressedFilesDecodeToTheirDuration) {
+    struct Case {
+        const char* file;
+        double seconds, tolerance;
+    };
+    // Encoders pad to whole frames; at 44.1 kHz the gapless info trims it, the 22 kHz MP3
+    // keeps up to three frames of 576 samples of padding.
+    for (const Case& c :
+         {Case{"tone_1s_44k_mono.mp3", 1.0, 0.01}, Case{"tone_05s_22k_stereo.mp3", 0.5, 0.08},
+          Case{"tone_05s_22k_stereo.ogg", 0.5, 0.01}}) {
+        std::string error;
+        auto clip = AudioClip::loadFile(testfiles::fixture(c.file), error);
+        ASSERT_TRUE(clip) << c.file << ": " << error;
+        EXPECT_NEAR(clip->length(), c.seconds, c.tolerance) << c.file;
+        int peak = 0;
+        for (size_t i = 0; i < clip->frames() * 2; ++i)
+            peak = std::max(peak, std::abs(int(clip->data()[i])));
+        EXPECT_GT(peak, 10000) << c.file << " decoded to silence";
+    }
+}
+
+TEST(AudioClip, BadDataGivesAnErrorText) {
+    const auto wav = testfiles::makeWav(44100, 1, 16, 0.5);
+    const auto mp3 = testfiles::readBytes(testfiles::fixture("tone_1s_44k_mono.mp3"));
+    const auto ogg = testfiles::readBytes(testfiles::fixture("tone_05s_22k_stereo.ogg"));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> noise(4000);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 7919u) >> 3);
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"noise", noise},
+        {"WAV header only", {wav.begin(), wav.begin() + 20}},
+        {"ID3 tag only", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}},
+        {"MP3 cut after its first bytes", {mp3.begin(), mp3.begin() + 200}},
+        {"OGG cut in its headers", {ogg.begin(), ogg.begin() + 100}},
+        {"PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto clip = AudioClip::loadMemory(c.bytes.data(), c.bytes.size(), error, "x");
+        EXPECT_FALSE(clip) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::string error;
+    EXPECT_FALSE(AudioClip::loadFile("/nonexistent/dir/a.mp3", error));
+    EXPECT_NE(error.find("/nonexistent/dir/a.mp3"), std::string::npos) << error;
+}
+
+TEST(AudioClip, DecodesOnManyThreadsAtOnce) {
+    const auto mp3 = testfiles::readBytes(testfiles::fixture("tone_1s_44k_mono.mp3"));
+    const auto ogg = testfiles::readBytes(testfiles::fixture("tone_05s_22k_stereo.ogg"));
+    std::vector<double> lengths(16, 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const auto& bytes = i % 2 ? ogg : mp3;
+            std::string error;
+            if (auto clip = AudioClip::loadMemory(bytes.data(), bytes.size(), error))
+                lengths[i] = clip->length();
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < lengths.size(); ++i)
+        EXPECT_NEAR(lengths[i], i % 2 ? 0.5 : 1.0, 0.03) << i;
+}
+
+TEST(AudioClip, FromMicrophoneSamples) {
+    std::vector<float> samples(16000, 0.25f);
+    auto clip = AudioClip::fromSamples(samples.data(), samples.size(), 16000);
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->length(), 1.0, 0.002);
+    EXPECT_NEAR(clip->data()[clip->frames()], 0.25 * 32767, 300);
+}
+
+}  // namespace
