@@ -2,8 +2,14 @@
 
 namespace engine {
 
-void AudioSource::onEnable() {
+// Builders set the clip after adding the component, so the first play waits for start().
+void AudioSource::start() {
+    started_ = true;
     if (playOnAwake && player_.clip()) player_.play();
+}
+
+void AudioSource::onEnable() {
+    if (started_ && playOnAwake && player_.clip()) player_.play();
 }
 
 void AudioSource::onDisable() {

@@ -12,7 +12,8 @@ class AudioSource : public Component {
   public:
     const char* typeName() const override { return "AudioSource"; }
 
-    /// Plays the clip (looping if loop is set) each time the source is switched on.
+    /// Plays the clip (looping if loop is set) at start and each time the source is switched on
+    /// again.
     bool playOnAwake = false;
 
     void setClip(std::shared_ptr<AudioClip> clip) { player_.setClip(std::move(clip)); }
@@ -38,12 +39,14 @@ class AudioSource : public Component {
     double time() const { return player_.time(); }
     AudioPlayer& player() { return player_; }
 
+    void start() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 
   private:
     AudioPlayer player_;
+    bool started_ = false;
 };
 
 }  // namespace engine

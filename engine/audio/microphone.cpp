@@ -21,11 +21,13 @@ MicrophoneClip::MicrophoneClip(int frequencyHz, size_t lengthSamples)
     : frequency_(frequencyHz), length_(lengthSamples), data_(lengthSamples, 0.0f) {}
 
 std::vector<float> MicrophoneClip::samples() const {
+    catchUp(this);
     std::lock_guard lock(mutex_);
     return data_;
 }
 
 void MicrophoneClip::getData(std::vector<float>& out, size_t offset) const {
+    catchUp(this);
     std::lock_guard lock(mutex_);
     if (length_ == 0) {
         std::fill(out.begin(), out.end(), 0.0f);
@@ -61,6 +63,8 @@ struct MicrophoneState {
 
 namespace {
 
+// Guards gRec and the file settings: a clip may be read on another thread while recording.
+std::recursive_mutex gMicMutex;
 std::unique_ptr<MicrophoneState> gRec;
 std::string gFilePath;  // empty: the SDL devices
 int gFileRawRate = 16000;
@@ -187,13 +191,20 @@ void stopRecording() {
 
 // ---- Microphone ----
 
+void MicrophoneClip::catchUp(const MicrophoneClip* clip) {
+    std::lock_guard lock(gMicMutex);
+    if (gRec && gRec->fromFile && gRec->clip.get() == clip) advanceFile(*gRec);
+}
+
 std::string Microphone::fileDeviceName() {
+    std::lock_guard lock(gMicMutex);
     const size_t slash = gFilePath.find_last_of('/');
     return "File microphone (" +
            (slash == std::string::npos ? gFilePath : gFilePath.substr(slash + 1)) + ")";
 }
 
 std::vector<std::string> Microphone::devices() {
+    std::lock_guard lock(gMicMutex);
     if (!gFilePath.empty()) return {fileDeviceName()};
     std::vector<std::string> names;
     if (!sdlAudio()) return names;
@@ -208,6 +219,7 @@ std::vector<std::string> Microphone::devices() {
 }
 
 void Microphone::getDeviceCaps(const std::string& device, int& minFreqHz, int& maxFreqHz) {
+    std::lock_guard lock(gMicMutex);
     minFreqHz = maxFreqHz = 0;
     const auto names = devices();
     if (names.empty()) return;
@@ -277,11 +289,13 @@ std::shared_ptr<MicrophoneClip> Microphone::start(const std::string& device, boo
 }
 
 void Microphone::end(const std::string&) {
+    std::lock_guard lock(gMicMutex);
     if (gRec && gRec->fromFile) advanceFile(*gRec);
     stopRecording();
 }
 
 bool Microphone::isRecording(const std::string&) {
+    std::lock_guard lock(gMicMutex);
     if (!gRec) return false;
     const uint64_t n = delivered(*gRec);
     if (gRec->loop) return true;
@@ -289,17 +303,20 @@ bool Microphone::isRecording(const std::string&) {
 }
 
 int Microphone::getPosition(const std::string& device) {
+    std::lock_guard lock(gMicMutex);
     if (!isRecording(device)) return 0;
     return int(delivered(*gRec) % gRec->length);
 }
 
 void Microphone::useFile(const std::string& path, int rawRateHz) {
+    std::lock_guard lock(gMicMutex);
     stopRecording();
     gFilePath = path;
     gFileRawRate = rawRateHz > 0 ? rawRateHz : 16000;
 }
 
 void Microphone::useSystem() {
+    std::lock_guard lock(gMicMutex);
     stopRecording();
     gFilePath.clear();
 }

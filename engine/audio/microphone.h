@@ -13,7 +13,7 @@ namespace engine {
 
 /// One channel of float samples in -1..1 at frequency() Hz, lengthSamples() long. While a
 /// recording runs the microphone writes into it (wrapping round when looping); reads copy out
-/// under a lock, so any thread may read.
+/// under a lock, so any thread may read (a file-fed recording is up to the engine clock).
 class MicrophoneClip {
   public:
     MicrophoneClip(int frequencyHz, size_t lengthSamples);
@@ -33,6 +33,8 @@ class MicrophoneClip {
     void write(size_t at, const float* data, size_t n);
 
   private:
+    // A file-fed recording is written lazily: brings it up to the engine clock before a read.
+    static void catchUp(const MicrophoneClip* clip);
     const int frequency_;
     const size_t length_;
     mutable std::mutex mutex_;

@@ -1,0 +1,201 @@
+#include "engine/audio/audio_player.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/frame.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "tests/engine/audio/audio_test_files.h"
+
+using namespace engine;
+
+namespace {
+
+std::shared_ptr<AudioClip> wavClip(double seconds) {
+    const auto bytes = testfiles::makeWav(44100, 1, 16, seconds);
+    std::string error;
+    auto clip = AudioClip::loadMemory(bytes.data(), bytes.size(), error);
+    EXPECT_TRUE(clip) << error;
+    return clip;
+}
+
+void advance(double seconds) {
+    Time::beginFrame(seconds);
+}
+
+class NullPlayer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AudioBackend::close();
+        Time::resetAll();
+    }
+    std::shared_ptr<AudioClip> oneSecond = wavClip(1.0);
+};
+
+TEST_F(NullPlayer, PlaysForTheClipLengthOnTheEngineClock) {
+    AudioPlayer p;
+    EXPECT_FALSE(p.isPlaying());
+    p.play();  // no clip: nothing to play
+    EXPECT_FALSE(p.isPlaying());
+    p.setClip(oneSecond);
+    p.play();
+    EXPECT_TRUE(p.isPlaying());
+    advance(0.9);
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_NEAR(p.time(), 0.9, 1e-6);
+    advance(0.2);
+    EXPECT_FALSE(p.isPlaying());
+    EXPECT_EQ(p.time(), 0);
+}
+
+TEST_F(NullPlayer, PlayAgainRestartsFromTheStart) {
+    AudioPlayer p;
+    p.setClip(oneSecond);
+    p.play();
+    advance(0.8);
+    p.play();
+    advance(0.8);
+    EXPECT_TRUE(p.isPlaying());
+    advance(0.3);
+    EXPECT_FALSE(p.isPlaying());
+}
+
+TEST_F(NullPlayer, PauseHoldsThePosition) {
+    AudioPlayer p;
+    p.setClip(oneSecond);
+    p.play();
+    advance(0.4);
+    p.pause();
+    EXPECT_FALSE(p.isPlaying());
+    EXPECT_TRUE(p.isPaused());
+    advance(10);
+    EXPECT_NEAR(p.time(), 0.4, 1e-6);
+    p.unPause();
+    EXPECT_TRUE(p.isPlaying());
+    advance(0.5);
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_NEAR(p.time(), 0.9, 1e-6);
+    advance(0.2);
+    EXPECT_FALSE(p.isPlaying());
+    // Stop ends a pause: unPause afterwards plays nothing.
+    p.play();
+    p.pause();
+    p.stop();
+    p.unPause();
+    EXPECT_FALSE(p.isPlaying());
+}
+
+TEST_F(NullPlayer, LoopingNeverStopsAndWrapsItsTime) {
+    AudioPlayer p;
+    p.setClip(oneSecond);
+    p.setLoop(true);
+    p.play();
+    advance(10.25);
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_NEAR(p.time(), 0.25, 1e-6);
+    p.stop();
+    EXPECT_FALSE(p.isPlaying());
+}
+
+TEST_F(NullPlayer, OneShotsOverlapWithoutReplacingTheClip) {
+    AudioPlayer p;
+    auto twoSeconds = wavClip(2.0);
+    p.playOneShot(oneSecond);
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_EQ(p.clip(), nullptr);
+    advance(0.5);
+    p.playOneShot(twoSeconds);  // sounds until 2.5 s
+    advance(0.7);
+    EXPECT_TRUE(p.isPlaying());
+    p.pause();
+    advance(5);
+    p.unPause();
+    advance(1.2);
+    EXPECT_TRUE(p.isPlaying());
+    advance(0.2);
+    EXPECT_FALSE(p.isPlaying());
+
+    p.setClip(oneSecond);
+    p.play();
+    p.playOneShot(twoSeconds);
+    p.stop();  // stops the one-shots too
+    EXPECT_FALSE(p.isPlaying());
+}
+
+class MixerPlayer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Time::resetAll();
+        ASSERT_EQ(AudioBackend::open(AudioBackendKind::Mixer), AudioBackendKind::Mixer)
+            << "SDL's dummy audio driver should open";
+    }
+    void TearDown() override { AudioBackend::close(); }
+};
+
+TEST_F(MixerPlayer, EverySourceGetsItsOwnChannel) {
+    auto clip = wavClip(5.0);
+    std::vector<std::unique_ptr<AudioPlayer>> players;
+    for (int i = 0; i < 40; ++i) {
+        players.push_back(std::make_unique<AudioPlayer>());
+        players.back()->setClip(clip);
+        players.back()->play();
+    }
+    EXPECT_GE(AudioBackend::allocatedChannels(), 40);
+    EXPECT_EQ(Mix_Playing(-1), 40);
+    for (auto& p : players) EXPECT_TRUE(p->isPlaying());
+    players[3]->pause();
+    EXPECT_FALSE(players[3]->isPlaying());
+    EXPECT_EQ(Mix_Paused(-1), 1);
+    players[3]->unPause();
+    EXPECT_TRUE(players[3]->isPlaying());
+    players[3]->playOneShot(clip);
+    EXPECT_EQ(Mix_Playing(-1), 41);
+    players.resize(10);  // destroyed players halt and give their channels back
+    EXPECT_EQ(Mix_Playing(-1), 11);
+    players[0]->stop();
+    EXPECT_FALSE(players[0]->isPlaying());
+    const int channels = AudioBackend::allocatedChannels();
+    for (int i = 0; i < 25; ++i) {
+        players.push_back(std::make_unique<AudioPlayer>());
+        players.back()->setClip(clip);
+        players.back()->play();
+    }
+    EXPECT_EQ(AudioBackend::allocatedChannels(), channels) << "released channels are reused";
+}
+
+TEST_F(MixerPlayer, SourceStopsWhenItsObjectIsSwitchedOffOrDestroyed) {
+    auto clip = wavClip(5.0);
+    SceneManager::registerScene("audio-scene", [clip](Scene& s) {
+        auto& a = s.createObject("music").addComponent<AudioSource>();
+        a.setClip(clip);
+        a.setLoop(true);
+        a.playOnAwake = true;
+        s.createObject("voice").addComponent<AudioSource>().setClip(clip);
+    });
+    ASSERT_TRUE(SceneManager::loadImmediately("audio-scene"));
+    FrameRunner runner;
+    runner.run(1.0 / 60);
+    Scene& scene = *SceneManager::active();
+    auto* music = scene.find("music")->getComponent<AudioSource>();
+    auto* voice = scene.find("voice")->getComponent<AudioSource>();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(voice->isPlaying());
+    voice->play();
+    EXPECT_EQ(Mix_Playing(-1), 2);
+
+    music->gameObject().setActive(false);
+    EXPECT_FALSE(music->isPlaying());
+    music->gameObject().setActive(true);  // plays on awake again
+    EXPECT_TRUE(music->isPlaying());
+
+    scene.destroy(voice->gameObject());
+    runner.run(1.0 / 60);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    SceneManager::shutdown();
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+}  // namespace
