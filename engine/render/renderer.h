@@ -1,0 +1,81 @@
+#pragma once
+// The frame's output. Two backends share one drawing path (an SDL_Renderer):
+//  - Window: a hardware-accelerated, vsynced renderer on a window the program opened;
+//  - Software: SDL's software renderer on an off-screen surface (headless runs, screenshots).
+// Both draw into a frame of logical size Screen::width() x Screen::height(), kept after the
+// frame ends so screenshot() can save the last frame. Game thread only.
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/render/text.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class Renderer {
+public:
+    enum class Backend { Window, Software };
+
+    /// A hardware renderer on `window` (vsync on request); falls back to SDL's software
+    /// renderer for the window when no accelerated one exists. Null, logged, on failure.
+    static std::unique_ptr<Renderer> createForWindow(SDL_Window* window, bool vsync = true);
+    /// An off-screen software renderer of `width` x `height` pixels (0: the Screen size).
+    static std::unique_ptr<Renderer> createSoftware(int width = 0, int height = 0);
+
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// The renderer components make textures on (set by the program; null if none).
+    static Renderer* current();
+    static void setCurrent(Renderer* renderer);
+    /// current(), or a process-wide software renderer made on first use (headless and tests).
+    static Renderer& currentOrHeadless();
+
+    Backend backend() const { return backend_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    /// Logical frame size in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    /// Starts a frame: follows a Screen size change, then clears to `clear`.
+    void beginFrame(Color clear);
+    /// Ends the frame: the window backend shows it (the frame itself stays readable).
+    void endFrame();
+
+    /// Writes the last frame as a PNG. False, logged, on failure.
+    bool screenshot(const std::string& path) const;
+    /// A copy of the last frame in SDL_PIXELFORMAT_RGBA32 that the caller frees (null on failure).
+    SDL_Surface* readPixels() const;
+    /// Changes the logical size (beginFrame does this when Screen's size changes).
+    void resize(int width, int height);
+
+    /// Rendered text lines of this renderer (textures belong to one renderer).
+    TextCache& textCache() { return *textCache_; }
+    /// Frames begun so far (the text cache ages entries by it).
+    uint64_t frameCount() const { return frames_; }
+
+    /// Weak while the renderer lives; textures check it before freeing their SDL_Texture.
+    std::weak_ptr<char> lifeToken() const { return life_; }
+
+private:
+    Renderer() = default;
+    bool makeTarget();
+
+    Backend backend_ = Backend::Software;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // software backend: the frame itself
+    SDL_Texture* target_ = nullptr;   // window backend: the frame, copied to the window
+    int width_ = 0, height_ = 0;
+    uint64_t frames_ = 0;
+    std::unique_ptr<TextCache> textCache_;
+    std::shared_ptr<char> life_ = std::make_shared<char>(0);
+};
+
+}  // namespace engine

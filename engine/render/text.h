@@ -1,0 +1,131 @@
+#pragma once
+// Text with SDL_ttf: fonts, <color=...> rich text, layout into a rectangle, a cache of rendered
+// lines, and Turkish case mapping. Text is UTF-8 throughout.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/render_types.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Texture;
+class Renderer;
+
+enum class FontStyle { Regular, Bold };
+
+/// The game's fonts (Andika Regular and Bold) opened once per pixel size. Game thread only.
+class Fonts {
+public:
+    /// The font at `pixelSize` (clamped to 1..512); null, logged once, if the file is missing.
+    static TTF_Font* get(FontStyle style, int pixelSize);
+    /// The font file of `style` under the asset directory (AppPaths::assetDir(), else the
+    /// build tree's assets).
+    static std::string path(FontStyle style);
+    /// Closes every open font (tests; the program at exit).
+    static void closeAll();
+};
+
+/// A piece of text in one colour, after rich-text tags are applied.
+struct TextSpan {
+    std::string text;
+    Color color;
+    bool operator==(const TextSpan&) const = default;
+};
+
+/// Splits `text` at <color=name>, <color=#RRGGBB>, <color=#RRGGBBAA> and </color> tags (nested
+/// tags restore the outer colour). Names: red, green, blue, yellow, white, black, orange,
+/// purple, cyan, magenta, grey/gray, brown, pink. An unknown tag, a bad colour or a stray
+/// </color> is kept as literal text. Adjacent text of one colour is merged.
+std::vector<TextSpan> parseRichText(std::string_view text, Color base);
+/// The text without its colour tags (what parseRichText would show).
+std::string stripRichText(std::string_view text);
+/// A colour name or #RRGGBB / #RRGGBBAA; false if it is neither.
+bool parseColor(std::string_view s, Color& out);
+
+/// Upper/lower case with Turkish rules (i -> İ, ı -> I and back) on top of the Latin letters;
+/// other code points are kept.
+std::string turkishUpper(std::string_view utf8);
+std::string turkishLower(std::string_view utf8);
+
+/// How a text is set.
+struct TextStyle {
+    FontStyle font = FontStyle::Bold;
+    /// Font size (line height basis) in the same local units as the layout rectangle.
+    float size = 36;
+    Color color = Color::hex(0x2B2D42);
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    /// Break lines at spaces to fit the rectangle's width (a word wider than it is broken).
+    bool wrap = true;
+    /// Apply <color=...> tags.
+    bool richText = true;
+    /// Multiplies the font's line height.
+    float lineSpacing = 1.0f;
+};
+
+/// One positioned piece of a line in a single colour.
+struct TextRun {
+    std::string text;
+    Color color;
+    /// The run's box in local units (y up); its height is the font's line height.
+    Rect rect;
+};
+
+/// The result of layoutText: runs ready to draw, with the size they fill.
+struct TextLayout {
+    std::vector<TextRun> runs;
+    FontStyle font = FontStyle::Bold;
+    /// The pixel size glyphs are rasterised at (style.size * pixelScale, rounded).
+    int pixelSize = 0;
+    /// Screen pixels per local unit the layout was measured for.
+    float pixelScale = 1;
+    int lineCount = 0;
+    /// Width of the widest line and total height, in local units.
+    Vec2 extent;
+};
+
+/// Lays `text` out in `rect` (local units, y up) with `style`. `pixelScale` is the number of
+/// screen pixels per local unit where it will be drawn, so glyphs are measured at the size they
+/// are shown. Explicit "\n" breaks lines. Game thread only.
+TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect,
+                      float pixelScale = 1);
+/// Width of one line of plain text in pixels at `pixelSize` (0 if the font is missing).
+int measureText(std::string_view text, FontStyle style, int pixelSize);
+
+/// Rendered lines, one texture per (font, pixel size, text), white glyphs tinted when drawn;
+/// least recently used entries are dropped beyond the capacity. Belongs to one renderer.
+class TextCache {
+public:
+    explicit TextCache(Renderer& renderer, size_t capacity = 512);
+    ~TextCache();
+    /// The line's texture (null for empty text or a missing font).
+    std::shared_ptr<Texture> line(FontStyle style, int pixelSize, std::string_view text);
+    size_t size() const { return map_.size(); }
+    size_t capacity() const { return capacity_; }
+    void setCapacity(size_t n);
+    void clear();
+    /// Lines rendered since creation (misses).
+    uint64_t renders() const { return renders_; }
+
+private:
+    struct Entry {
+        std::string key;
+        std::shared_ptr<Texture> texture;
+    };
+    void trim();
+    Renderer& renderer_;
+    size_t capacity_;
+    std::list<Entry> lru_;  // most recent first
+    std::unordered_map<std::string, std::list<Entry>::iterator> map_;
+    uint64_t renders_ = 0;
+};
+
+}  // namespace engine
