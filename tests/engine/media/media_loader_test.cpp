@@ -1,0 +1,162 @@
+#include "engine/media/media_loader.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/main_thread.h"
+#include "tests/engine/audio/audio_test_files.h"
+
+using namespace engine;
+
+namespace {
+
+// Runs game-thread hand-overs until every local load has been applied (as a headless frame
+// does), failing after a generous wall-clock limit instead of hanging.
+void drainLoads() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (LocalLoads::count() > 0 && std::chrono::steady_clock::now() < limit) {
+        MainThread::drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    MainThread::drain();
+    ASSERT_EQ(LocalLoads::count(), 0);
+}
+
+std::string writePng(const std::filesystem::path& dir, const char* name, int w, int h, bool alpha) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+        0, w, h, 32, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB888);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[y * s->pitch / 4 + x] = SDL_MapRGBA(s->format, Uint8(x), Uint8(y), 200, 128);
+    SDL_Surface* out = s;
+    if (!alpha) {
+        out =
+            SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);  // saved as a PNG without alpha
+        SDL_FreeSurface(s);
+    }
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(IMG_SavePNG(out, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(out);
+    return path;
+}
+
+class MediaLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir =
+            testfiles::scratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(MediaLoaderTest, PictureAndSoundLoadFromFileUrls) {
+    writePng(dir, "kedi.png", 40, 30, false);
+    writePng(dir, "kopek.png", 8, 6, true);
+    std::filesystem::copy_file(testfiles::fixture("tone_1s_44k_mono.mp3"), dir / "kedi.mp3");
+    const std::string base = "file://" + dir.string() + "/";
+
+    bool hookSawDone = false;
+    auto rgb =
+        MediaLoader::loadPicture(base + "kedi.png", [&](PictureLoad& l) { hookSawDone = l.ok(); });
+    auto rgba = MediaLoader::loadPicture((dir / "kopek.png").string());  // a plain path works too
+    auto sound = MediaLoader::loadSound(base + "kedi.mp3");
+    EXPECT_EQ(LocalLoads::count(), 3);
+    EXPECT_FALSE(rgb->isDone()) << "results are applied on the game thread only";
+    drainLoads();
+
+    ASSERT_TRUE(rgb->ok()) << rgb->error();
+    EXPECT_TRUE(hookSawDone);
+    EXPECT_EQ(rgb->result().width(), 40);
+    EXPECT_EQ(rgb->result().height(), 30);
+    const SDL_PixelFormat* f = rgb->result().surface->format;
+    EXPECT_EQ(f->BytesPerPixel, 4);
+    EXPECT_NE(f->Amask, 0u);
+    Uint8 r, g, b, a;
+    const auto* px = static_cast<const uint32_t*>(rgb->result().surface->pixels);
+    SDL_GetRGBA(px[5 * rgb->result().surface->pitch / 4 + 7], f, &r, &g, &b, &a);
+    EXPECT_EQ(std::vector<int>({r, g, b, a}), std::vector<int>({7, 5, 200, 255}));
+
+    ASSERT_TRUE(rgba->ok()) << rgba->error();
+    EXPECT_EQ(rgba->result().width(), 8);
+
+    ASSERT_TRUE(sound->ok()) << sound->error();
+    EXPECT_NEAR(sound->result()->length(), 1.0, 0.01);
+}
+
+TEST_F(MediaLoaderTest, BadFilesEndWithAnErrorText) {
+    const auto png = testfiles::readBytes(writePng(dir, "good.png", 64, 64, false));
+    const auto mp3 = testfiles::readBytes(testfiles::fixture("tone_1s_44k_mono.mp3"));
+    testfiles::writeBytes((dir / "truncated.png").string(),
+                          {png.begin(), png.begin() + long(png.size() / 2)});
+    testfiles::writeBytes((dir / "text.png").string(), {'h', 'e', 'l', 'l', 'o'});
+    testfiles::writeBytes((dir / "empty.png").string(), {});
+    testfiles::writeBytes((dir / "picture.mp3").string(), png);
+    testfiles::writeBytes((dir / "header.mp3").string(), {mp3.begin(), mp3.begin() + 100});
+    const std::string base = "file://" + dir.string() + "/";
+
+    std::vector<std::shared_ptr<PictureLoad>> pictures;
+    for (const char* name : {"missing.png", "truncated.png", "text.png", "empty.png"})
+        pictures.push_back(MediaLoader::loadPicture(base + name));
+    pictures.push_back(
+        MediaLoader::loadPicture(base + "../" + dir.filename().string() + "/good.png"));
+    pictures.push_back(MediaLoader::loadPicture("https://example.invalid/good.png"));
+    std::vector<std::shared_ptr<SoundLoad>> sounds;
+    for (const char* name : {"missing.mp3", "picture.mp3", "header.mp3"})
+        sounds.push_back(MediaLoader::loadSound(base + name));
+    drainLoads();
+
+    for (auto& l : pictures) {
+        EXPECT_TRUE(l->isDone()) << l->url();
+        EXPECT_FALSE(l->ok()) << l->url();
+        EXPECT_FALSE(l->error().empty()) << l->url();
+        EXPECT_FALSE(l->result()) << l->url();
+    }
+    for (auto& l : sounds) {
+        EXPECT_FALSE(l->ok()) << l->url();
+        EXPECT_FALSE(l->error().empty()) << l->url();
+        EXPECT_EQ(l->result(), nullptr) << l->url();
+    }
+    EXPECT_NE(pictures[0]->error().find("missing.png"), std::string::npos) << pictures[0]->error();
+}
+
+TEST_F(MediaLoaderTest, ManyLoadsInParallelAllComplete) {
+    writePng(dir, "p.png", 128, 128, false);
+    std::filesystem::copy_file(testfiles::fixture("tone_1s_44k_mono.mp3"), dir / "s.mp3");
+    const std::string base = "file://" + dir.string() + "/";
+    std::vector<std::shared_ptr<PictureLoad>> pictures;
+    std::vector<std::shared_ptr<SoundLoad>> sounds;
+    for (int i = 0; i < 60; ++i) {
+        pictures.push_back(MediaLoader::loadPicture(base + "p.png"));
+        sounds.push_back(MediaLoader::loadSound(base + "s.mp3"));
+    }
+    EXPECT_EQ(LocalLoads::count(), 120);
+    EXPECT_GE(MediaLoader::workerCount(), 2);
+    EXPECT_LE(MediaLoader::workerCount(), 4);
+    drainLoads();
+    for (auto& l : pictures) EXPECT_EQ(l->result().width(), 128);
+    for (auto& l : sounds) EXPECT_TRUE(l->ok()) << l->error();
+}
+
+TEST(MediaUrl, PathsFromRequests) {
+    struct Case {
+        const char* url;
+        const char* path;  // "" = refused
+    };
+    for (const Case& c :
+         {Case{"file:///data/app/kedi.png", "/data/app/kedi.png"},
+          Case{"/data/app/kedi.png", "/data/app/kedi.png"},
+          Case{"file:///data/app/a b.mp3", "/data/app/a b.mp3"},
+          Case{"file:///data/app/..hidden.png", "/data/app/..hidden.png"},
+          Case{"file:///data/app/../etc/passwd", ""}, Case{"file:///data/app/..", ""},
+          Case{"http://host/kedi.png", ""}, Case{"file://", ""}, Case{"", ""}}) {
+        std::string error;
+        EXPECT_EQ(MediaLoader::pathFromUrl(c.url, error), c.path) << c.url;
+        EXPECT_EQ(error.empty(), *c.path != 0) << c.url << ": " << error;
+    }
+}
+
+}  // namespace
