@@ -1,0 +1,462 @@
+#include "engine/net/web_request.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+
+namespace engine {
+
+namespace {
+
+std::atomic<double> gConnectTimeoutSec{15.0};
+std::atomic<double> gTotalTimeoutSec{60.0};
+
+// A server may announce any length; past this we let the string grow instead of trusting it.
+constexpr std::int64_t kMaxReserve = std::int64_t(1) << 30;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string encodeUrl(std::string_view url) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c >= 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+           });
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
+                          s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+const char* methodName(WebRequest::Method m) { return m == WebRequest::Method::Post ? "POST" : "GET"; }
+
+}  // namespace
+
+/// One transfer's libcurl handle and what it has produced so far; touched by one thread only.
+struct Transfer {
+    std::shared_ptr<WebRequest> req;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    char errbuf[CURL_ERROR_SIZE] = {};
+    WebRequest::Result result;
+    bool streaming = false;
+    std::int64_t announced = -1;
+    bool chunked = false;
+
+    explicit Transfer(std::shared_ptr<WebRequest> r) : req(std::move(r)) {
+        easy = curl_easy_init();
+        streaming = bool(req->onChunk_);
+    }
+    ~Transfer() {
+        if (headerList) curl_slist_free_all(headerList);
+        if (easy) curl_easy_cleanup(easy);
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    static size_t onWrite(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        size_t n = size * count;
+        WebRequest& r = *t->req;
+        if (t->streaming) {
+            std::lock_guard lock(r.chunkMutex_);
+            if (r.cancelled_.load(std::memory_order_acquire) || !r.onChunk_) return 0;
+            bool keepGoing = false;
+            try {
+                keepGoing = r.onChunk_(std::string_view(data, n));
+            } catch (...) {
+                keepGoing = false;
+            }
+            if (!keepGoing) return 0;
+        } else {
+            try {
+                t->result.body.append(data, n);
+            } catch (...) {
+                return 0;
+            }
+        }
+        r.received_.fetch_add(std::int64_t(n), std::memory_order_acq_rel);
+        return n;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        size_t n = size * count;
+        std::string_view line(data, n);
+        if (line.rfind("HTTP/", 0) == 0) {
+            t->result.headers.clear();
+            t->announced = -1;
+            t->chunked = false;
+            return n;
+        }
+        std::string_view content = trim(line);
+        if (content.empty()) {
+            long code = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+            bool redirected = code >= 300 && code < 400 && t->req->followRedirects_;
+            if (!redirected) {
+                std::int64_t len = t->chunked ? -1 : t->announced;
+                t->req->contentLength_.store(len, std::memory_order_release);
+                if (!t->streaming && len > 0) {
+                    try {
+                        t->result.body.reserve(size_t(std::min(len, kMaxReserve)));
+                    } catch (...) {
+                    }
+                }
+            }
+            return n;
+        }
+        size_t colon = content.find(':');
+        if (colon == std::string_view::npos) return n;
+        std::string_view name = trim(content.substr(0, colon));
+        std::string_view value = trim(content.substr(colon + 1));
+        if (iequals(name, "Content-Length")) {
+            std::int64_t v = 0;
+            bool digits = !value.empty();
+            for (char c : value) {
+                if (c < '0' || c > '9' || v > (INT64_MAX - 9) / 10) {
+                    digits = false;
+                    break;
+                }
+                v = v * 10 + (c - '0');
+            }
+            t->announced = digits ? v : -1;
+        } else if (iequals(name, "Transfer-Encoding") &&
+                   value.find("chunked") != std::string_view::npos) {
+            t->chunked = true;
+        }
+        try {
+            t->result.headers.emplace_back(std::string(name), std::string(value));
+        } catch (...) {
+            return 0;
+        }
+        return n;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(self);
+        return t->req->cancelled_.load(std::memory_order_acquire) ? 1 : 0;
+    }
+
+    bool setup() {
+        if (!easy) return false;
+        WebRequest& r = *req;
+        curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.followRedirects_ ? 1L : 0L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, "kelime/" KELIME_VERSION);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeoutSec_ * 1000));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeoutSec_ * 1000));
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        if (r.method_ == WebRequest::Method::Post) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.requestBody_.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.requestBody_.size()));
+            // Servers that do not know 100-continue would stall a large body for a second.
+            headerList = curl_slist_append(headerList, "Expect:");
+        }
+        for (const auto& [name, value] : r.requestHeaders_)
+            headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+        if (headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        return true;
+    }
+
+    /// Fills result from the finished handle and the libcurl code.
+    void finish(CURLcode code) {
+        WebRequest& r = *req;
+        long status = 0;
+        if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        std::string prefix = std::string(methodName(r.method_)) + " " + r.redactedUrl() + ": ";
+        if (r.cancelled_.load(std::memory_order_acquire)) {
+            result.transportOk = false;
+            result.status = 0;
+            result.error = prefix + "cancelled";
+            return;
+        }
+        result.status = status;
+        if (code == CURLE_OK && status > 0) {
+            result.transportOk = true;
+            if (status < 200 || status >= 300)
+                result.error = prefix + "HTTP " + std::to_string(status);
+            return;
+        }
+        result.transportOk = false;
+        result.status = 0;
+        std::string text = easy ? curl_easy_strerror(code) : "cannot create a transfer";
+        if (errbuf[0]) text += " (" + std::string(trim(errbuf)) + ")";
+        result.error = redactSecrets(prefix + text);
+    }
+};
+
+/// The one thread with the libcurl multi handle that runs every asynchronous request.
+class NetWorker {
+public:
+    static NetWorker& instance() {
+        static NetWorker worker;
+        return worker;
+    }
+
+    void add(std::shared_ptr<WebRequest> req) {
+        {
+            std::lock_guard lock(mutex_);
+            incoming_.push_back(std::move(req));
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void cancel(std::shared_ptr<WebRequest> req) {
+        {
+            std::lock_guard lock(mutex_);
+            cancels_.push_back(std::move(req));
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    ~NetWorker() {
+        stop_.store(true);
+        curl_multi_wakeup(multi_);
+        if (thread_.joinable()) thread_.join();
+        for (auto& [easy, t] : active_) curl_multi_remove_handle(multi_, easy);
+        active_.clear();
+        curl_multi_cleanup(multi_);
+    }
+
+private:
+    NetWorker() {
+        globalInit();
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    void complete(std::unique_ptr<Transfer> t, CURLcode code) {
+        t->finish(code);
+        auto req = t->req;
+        WebRequest::Result result = std::move(t->result);
+        t.reset();
+        MainThread::post([req, result = std::move(result)]() mutable { req->apply(std::move(result)); });
+    }
+
+    void run() {
+        while (!stop_.load()) {
+            std::vector<std::shared_ptr<WebRequest>> incoming, cancels;
+            {
+                std::lock_guard lock(mutex_);
+                incoming.swap(incoming_);
+                cancels.swap(cancels_);
+            }
+            for (auto& req : incoming) {
+                auto t = std::make_unique<Transfer>(req);
+                if (!t->setup() || curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
+                    complete(std::move(t), CURLE_FAILED_INIT);
+                    continue;
+                }
+                CURL* easy = t->easy;
+                active_.emplace(easy, std::move(t));
+            }
+            for (auto& req : cancels) {
+                auto it = std::find_if(active_.begin(), active_.end(),
+                                       [&](const auto& kv) { return kv.second->req == req; });
+                if (it == active_.end()) continue;
+                curl_multi_remove_handle(multi_, it->first);
+                auto t = std::move(it->second);
+                active_.erase(it);
+                complete(std::move(t), CURLE_ABORTED_BY_CALLBACK);
+            }
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* easy = msg->easy_handle;
+                CURLcode code = msg->data.result;
+                auto it = active_.find(easy);
+                if (it == active_.end()) continue;
+                curl_multi_remove_handle(multi_, easy);
+                auto t = std::move(it->second);
+                active_.erase(it);
+                complete(std::move(t), code);
+            }
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    CURLM* multi_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<WebRequest>> incoming_;
+    std::vector<std::shared_ptr<WebRequest>> cancels_;
+    std::map<CURL*, std::unique_ptr<Transfer>> active_;
+};
+
+WebRequest::WebRequest(Method method, std::string url)
+    : method_(method),
+      url_(encodeUrl(url)),
+      connectTimeoutSec_(gConnectTimeoutSec.load()),
+      totalTimeoutSec_(gTotalTimeoutSec.load()) {}
+
+WebRequest::~WebRequest() = default;
+
+std::shared_ptr<WebRequest> WebRequest::get(std::string url) {
+    return std::make_shared<WebRequest>(Method::Get, std::move(url));
+}
+
+std::shared_ptr<WebRequest> WebRequest::post(std::string url, std::string body,
+                                             std::string contentType) {
+    auto r = std::make_shared<WebRequest>(Method::Post, std::move(url));
+    r->requestBody_ = std::move(body);
+    r->setHeader("Content-Type", std::move(contentType));
+    return r;
+}
+
+void WebRequest::setDefaultTimeouts(double connectSec, double totalSec) {
+    gConnectTimeoutSec.store(connectSec);
+    gTotalTimeoutSec.store(totalSec);
+}
+
+double WebRequest::defaultConnectTimeout() { return gConnectTimeoutSec.load(); }
+double WebRequest::defaultTotalTimeout() { return gTotalTimeoutSec.load(); }
+
+WebRequest& WebRequest::setHeader(std::string name, std::string value) {
+    requestHeaders_.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+WebRequest& WebRequest::setConnectTimeout(double sec) {
+    connectTimeoutSec_ = sec;
+    return *this;
+}
+
+WebRequest& WebRequest::setTimeout(double sec) {
+    totalTimeoutSec_ = sec;
+    return *this;
+}
+
+WebRequest& WebRequest::setFollowRedirects(bool follow) {
+    followRedirects_ = follow;
+    return *this;
+}
+
+WebRequest& WebRequest::onChunk(ChunkFn fn) {
+    std::lock_guard lock(chunkMutex_);
+    onChunk_ = std::move(fn);
+    return *this;
+}
+
+WebRequest& WebRequest::onDone(DoneFn fn) {
+    onDone_ = std::move(fn);
+    return *this;
+}
+
+void WebRequest::send() {
+    if (sent_) return;
+    sent_ = true;
+    PendingWork::add();
+    if (cancelled_.load()) {
+        Result r;
+        r.error = std::string(methodName(method_)) + " " + redactedUrl() + ": cancelled";
+        MainThread::post([self = shared_from_this(), r = std::move(r)]() mutable {
+            self->apply(std::move(r));
+        });
+        return;
+    }
+    NetWorker::instance().add(shared_from_this());
+}
+
+bool WebRequest::perform() {
+    globalInit();
+    // The transfer needs a shared owner for its callbacks; a request owned elsewhere is borrowed.
+    std::shared_ptr<WebRequest> self = weak_from_this().lock();
+    if (!self) self = std::shared_ptr<WebRequest>(this, [](WebRequest*) {});
+    Transfer t(self);
+    CURLcode code = CURLE_FAILED_INIT;
+    if (!cancelled_.load() && t.setup()) code = curl_easy_perform(t.easy);
+    t.finish(code);
+    Result result = std::move(t.result);
+    transportOk_ = result.transportOk;
+    status_ = result.status;
+    error_ = std::move(result.error);
+    body_ = std::move(result.body);
+    headers_ = std::move(result.headers);
+    done_.store(true, std::memory_order_release);
+    return ok();
+}
+
+void WebRequest::cancel() {
+    if (isDone()) return;
+    {
+        std::lock_guard lock(chunkMutex_);
+        cancelled_.store(true, std::memory_order_release);
+        onChunk_ = nullptr;
+    }
+    onDone_ = nullptr;
+    if (sent_) NetWorker::instance().cancel(shared_from_this());
+}
+
+void WebRequest::apply(Result result) {
+    if (cancelled_.load(std::memory_order_acquire)) {
+        result = Result{};
+        result.error = std::string(methodName(method_)) + " " + redactedUrl() + ": cancelled";
+    }
+    transportOk_ = result.transportOk;
+    status_ = result.status;
+    error_ = std::move(result.error);
+    body_ = std::move(result.body);
+    headers_ = std::move(result.headers);
+    done_.store(true, std::memory_order_release);
+    DoneFn fn = std::move(onDone_);
+    onDone_ = nullptr;
+    PendingWork::remove();
+    if (fn) fn(*this);
+}
+
+std::optional<std::string> WebRequest::responseHeader(std::string_view name) const {
+    for (const auto& [n, v] : headers_)
+        if (iequals(n, name)) return v;
+    return std::nullopt;
+}
+
+std::string WebRequest::redactedUrl() const { return redactSecrets(url_); }
+
+}  // namespace engine
