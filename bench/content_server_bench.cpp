@@ -4,9 +4,9 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <filesystem>
 #include <fstream>
-#include <httplib.h>
 #include <random>
 #include <thread>
 

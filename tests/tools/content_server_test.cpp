@@ -28,13 +28,14 @@ std::string randomBytes(std::size_t n, unsigned seed) {
 // A small project: three archives with distinct dates (b and c one second apart), one picture
 // and one larger file for the body faults.
 class ContentServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = dir_.path() / "project";
-        writeFile(root_ / "catalogue.json",
-                  R"({"key":"proj-1","name":"Test","units":[{"name":"U1","csms":[{"code":"MGL01",)"
-                  R"("key":"a1","name":"A","questions":[{"key":"q1","image":"{{BASE_URL}}/media/one.png",)"
-                  R"("imageName":"one.png"}]}]}]})");
+        writeFile(
+            root_ / "catalogue.json",
+            R"({"key":"proj-1","name":"Test","units":[{"name":"U1","csms":[{"code":"MGL01",)"
+            R"("key":"a1","name":"A","questions":[{"key":"q1","image":"{{BASE_URL}}/media/one.png",)"
+            R"("imageName":"one.png"}]}]}]})");
         writeFile(root_ / "archives.json", R"({"archives":[
             {"file":"a.zip","updateDate":"2025-01-10T09:00:00"},
             {"file":"b.zip","updateDate":"2025-03-01T12:30:00"},
@@ -50,8 +51,12 @@ protected:
     }
 
     std::vector<std::string> args(std::vector<std::string> extra = {}) {
-        std::vector<std::string> a = {"--root", root_.string(), "--speech-key-file",
-                                      (dir_.path() / "key.txt").string(), "--speech-select", "2"};
+        std::vector<std::string> a = {"--root",
+                                      root_.string(),
+                                      "--speech-key-file",
+                                      (dir_.path() / "key.txt").string(),
+                                      "--speech-select",
+                                      "2"};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     }
@@ -100,7 +105,8 @@ TEST_F(ContentServerTest, EnvelopeCarriesCatalogueKeyAndEveryArchiveOnFirstDownl
 
 TEST_F(ContentServerTest, UnknownProjectIsRefusedWithoutTheKey) {
     ServerProcess server(args());
-    json env = getData(server.baseUrl(), "projectId=other&lastUpdateDate=01.01.2025%2000:00:00&firstDownload=1");
+    json env = getData(server.baseUrl(),
+                       "projectId=other&lastUpdateDate=01.01.2025%2000:00:00&firstDownload=1");
     EXPECT_EQ(env["sonuc"], false);
     EXPECT_EQ(env["mesaj"], "");
     EXPECT_TRUE(env["ek"].is_null());
@@ -108,7 +114,8 @@ TEST_F(ContentServerTest, UnknownProjectIsRefusedWithoutTheKey) {
 
 TEST_F(ContentServerTest, PayloadAsJsonTextDecodesTheSame) {
     ServerProcess server(args({"--ek-as-text"}));
-    json env = getData(server.baseUrl(), "projectId=proj-1&lastUpdateDate=01.01.2025%2000:00:00&firstDownload=1");
+    json env = getData(server.baseUrl(),
+                       "projectId=proj-1&lastUpdateDate=01.01.2025%2000:00:00&firstDownload=1");
     ASSERT_TRUE(env["ek"].is_string());
     json ek = json::parse(env["ek"].get<std::string>());
     EXPECT_EQ(ek["downloadFiles"].size(), 3u);
@@ -156,8 +163,9 @@ TEST_F(ContentServerTest, ServesMediaAndProbeAndRefusesPathsOutsideTheProject) {
     EXPECT_EQ(probe.status, 204);
     EXPECT_TRUE(probe.body.empty());
 
-    for (const char* path : {"/media/missing.png", "/media/..%2Fcatalogue.json",
-                             "/archives/..%2Fmedia%2Fone.png", "/media/%2E%2E", "/catalogue.json"}) {
+    for (const char* path :
+         {"/media/missing.png", "/media/..%2Fcatalogue.json", "/archives/..%2Fmedia%2Fone.png",
+          "/media/%2E%2E", "/catalogue.json"}) {
         EXPECT_EQ(fetch({server.baseUrl() + path}).status, 404) << path;
     }
 }
@@ -184,7 +192,8 @@ TEST_F(ContentServerTest, FaultHeaderModesAreSeenByAClient) {
     EXPECT_EQ(shortBody.body, big_.substr(0, 10000));
 
     Reply longBody = fetch({url, false, {fault + "long"}, true});
-    EXPECT_NE(longBody.headers.find("Content-Length: 20000\r\n"), std::string::npos) << longBody.headers;
+    EXPECT_NE(longBody.headers.find("Content-Length: 20000\r\n"), std::string::npos)
+        << longBody.headers;
     EXPECT_EQ(longBody.body.size(), 20000 + kelime::tools::kLongExtraBytes);
     EXPECT_EQ(longBody.body.substr(0, 20000), big_);
 
@@ -205,7 +214,8 @@ TEST_F(ContentServerTest, FaultHeaderModesAreSeenByAClient) {
     EXPECT_EQ(unknown.status, 400);
 
     // Faults also reach the catalogue request.
-    Reply data = fetch({server.baseUrl() + "/api/values/getData?projectId=proj-1&firstDownload=1", true,
+    Reply data = fetch({server.baseUrl() + "/api/values/getData?projectId=proj-1&firstDownload=1",
+                        true,
                         {fault + "status=503"}});
     EXPECT_EQ(data.status, 503);
 }
@@ -216,13 +226,15 @@ TEST_F(ContentServerTest, RunWideFaultHitsOnlyItsPathPrefix) {
     EXPECT_EQ(fetch({server.baseUrl() + "/archives/a.zip"}).status, 200);
     EXPECT_EQ(fetch({server.baseUrl() + "/generate_204"}).status, 204);
     // A request's own header wins over the run's fault.
-    EXPECT_EQ(fetch({server.baseUrl() + "/media/one.png", false, {"X-Fault: delay=0"}}).status, 200);
+    EXPECT_EQ(fetch({server.baseUrl() + "/media/one.png", false, {"X-Fault: delay=0"}}).status,
+              200);
 }
 
 TEST_F(ContentServerTest, SpeechKeyReachesRepliesButNeverTheLog) {
     ServerProcess server(args());
     std::string base = server.baseUrl();
-    std::string body = fetch({base + "/api/values/getData?projectId=proj-1&firstDownload=1", true}).body;
+    std::string body =
+        fetch({base + "/api/values/getData?projectId=proj-1&firstDownload=1", true}).body;
     EXPECT_NE(body.find(kKey), std::string::npos);
     fetch({base + "/api/values/getData?projectId=nope&firstDownload=1", true});
     fetch({base + "/api/values/getData?projectId=proj-1&firstDownload=0", true, {"X-Fault: bad"}});
@@ -237,7 +249,8 @@ TEST(ContentServerOptions, BadRootOrOptionsStopWithAnError) {
     std::string program = (binaryDir() / "tools" / "kelime-content-server").string();
     TempDir empty;
     EXPECT_NE(runProgram(program, {"--root", empty.path().string(), "--port", "0"}).exitCode, 0);
-    EXPECT_EQ(runProgram(program, {"--root", empty.path().string(), "--fault", "status=42"}).exitCode, 2);
+    EXPECT_EQ(
+        runProgram(program, {"--root", empty.path().string(), "--fault", "status=42"}).exitCode, 2);
     EXPECT_EQ(runProgram(program, {"--bogus"}).exitCode, 2);
 }
 

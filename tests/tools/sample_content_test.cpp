@@ -16,10 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path contentDir() { return binaryDir() / "content"; }
+fs::path contentDir() {
+    return binaryDir() / "content";
+}
 const std::string kPlaceholder = "{{BASE_URL}}";
 
-json catalogue() { return json::parse(readFile(contentDir() / "catalogue.json")); }
+json catalogue() {
+    return json::parse(readFile(contentDir() / "catalogue.json"));
+}
 
 std::string str(const json& j, const char* key) {
     return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : "";
@@ -87,7 +91,8 @@ TEST(DemoProject, EveryActivityCodeHasEnoughCompleteQuestions) {
                     EXPECT_NE(d.find(';'), std::string::npos) << where << ": no pronunciations";
                     EXPECT_EQ(d.rfind(str(q, "text"), 0), 0u) << where;
                 }
-                if (code == "COW01" && str(q, "description").find(str(q, "text")) != std::string::npos)
+                if (code == "COW01" &&
+                    str(q, "description").find(str(q, "text")) != std::string::npos)
                     sentenceAlternative = true;
             }
             EXPECT_GE(complete, rules.at(code).minimum) << where;
@@ -168,7 +173,8 @@ TEST(DemoProject, ArchivesHoldFlatCacheNamedEntriesCoveringEveryUnit) {
             for (const auto& q : csm["questions"])
                 for (const char* key : {"imageName", "soundName"})
                     if (!str(q, key).empty()) {
-                        EXPECT_TRUE(archives[name].count(str(q, key))) << name << " lacks " << str(q, key);
+                        EXPECT_TRUE(archives[name].count(str(q, key)))
+                            << name << " lacks " << str(q, key);
                     }
     }
     EXPECT_TRUE(archives["project.zip"].count(str(proje["publisher"], "name") + ".png"));
@@ -177,9 +183,10 @@ TEST(DemoProject, ArchivesHoldFlatCacheNamedEntriesCoveringEveryUnit) {
 TEST(DemoProject, ServedCatalogueAddressesFetchTheirFiles) {
     ServerProcess server({"--root", contentDir().string()});
     ASSERT_FALSE(server.baseUrl().empty()) << server.output();
-    Reply data = fetch({server.baseUrl() + "/api/values/getData?projectId=kelime-demo&lastUpdateDate=" +
-                            "01.01.2024%2000:00:00&firstDownload=1",
-                        true});
+    Reply data =
+        fetch({server.baseUrl() + "/api/values/getData?projectId=kelime-demo&lastUpdateDate=" +
+                   "01.01.2024%2000:00:00&firstDownload=1",
+               true});
     json env = json::parse(data.body);
     ASSERT_EQ(env["sonuc"], true);
     json proje = json::parse(env["ek"]["projeJson"].get<std::string>());
@@ -188,9 +195,11 @@ TEST(DemoProject, ServedCatalogueAddressesFetchTheirFiles) {
     for (const auto& unit : proje["units"])
         for (const auto& csm : unit["csms"])
             for (const auto& q : csm["questions"])
-                for (auto [url, size] : {std::pair{"image", "imageFileSize"}, std::pair{"sound", "soundFileSize"}}) {
+                for (auto [url, size] :
+                     {std::pair{"image", "imageFileSize"}, std::pair{"sound", "soundFileSize"}}) {
                     if (str(q, url).empty()) continue;
-                    ASSERT_EQ(str(q, url).rfind(server.baseUrl() + "/media/", 0), 0u) << str(q, url);
+                    ASSERT_EQ(str(q, url).rfind(server.baseUrl() + "/media/", 0), 0u)
+                        << str(q, url);
                     Reply r = fetch({str(q, url)});
                     EXPECT_EQ(r.status, 200) << str(q, url);
                     EXPECT_EQ(r.body.size(), q[size].get<std::size_t>()) << str(q, url);
@@ -213,10 +222,12 @@ std::map<std::string, std::string> treeBytes(const fs::path& root) {
 
 TEST(ContentBuilder, SameWordListGivesSameBytesAndAStampedRebuildIsSkipped) {
     TempDir dir;
-    const std::string script = std::string(KELIME_TEST_DIR) + "/../../tools/sample-content/build-content";
+    const std::string script =
+        std::string(KELIME_TEST_DIR) + "/../../tools/sample-content/build-content";
     const std::string words = std::string(KELIME_TEST_DIR) + "/fixtures/tiny-words.json";
     for (const char* out : {"one", "two"}) {
-        RunResult r = runProgram(script, {"--words", words, (dir.path() / out).string()}, builderEnv());
+        RunResult r =
+            runProgram(script, {"--words", words, (dir.path() / out).string()}, builderEnv());
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     }
     auto one = treeBytes(dir.path() / "one");
@@ -226,14 +237,16 @@ TEST(ContentBuilder, SameWordListGivesSameBytesAndAStampedRebuildIsSkipped) {
     EXPECT_TRUE(one.count("archives/unit-01.zip"));
 
     auto before = fs::last_write_time(dir.path() / "one" / "catalogue.json");
-    RunResult again = runProgram(script, {"--words", words, (dir.path() / "one").string()}, builderEnv());
+    RunResult again =
+        runProgram(script, {"--words", words, (dir.path() / "one").string()}, builderEnv());
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("up to date"), std::string::npos) << again.out;
     EXPECT_EQ(fs::last_write_time(dir.path() / "one" / "catalogue.json"), before);
 
     // A directory the script did not make is never replaced.
     writeFile(dir.path() / "mine" / "notes.txt", "keep");
-    RunResult refused = runProgram(script, {"--words", words, (dir.path() / "mine").string()}, builderEnv());
+    RunResult refused =
+        runProgram(script, {"--words", words, (dir.path() / "mine").string()}, builderEnv());
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_EQ(readFile(dir.path() / "mine" / "notes.txt"), "keep");
 }
@@ -252,8 +265,10 @@ TEST(ContentBuilder, WordListsTheGameCouldNotPlayAreRejected) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"key":"k","name":"n","code":"VL01","words":["a","b","c","d","e","f","g","h"]})", "exactly 9"},
-        {R"({"key":"k","name":"n","code":"VL01","words":["a","b","c","d","e","f","g","h","i","j"]})", "exactly 9"},
+        {R"({"key":"k","name":"n","code":"VL01","words":["a","b","c","d","e","f","g","h"]})",
+         "exactly 9"},
+        {R"({"key":"k","name":"n","code":"VL01","words":["a","b","c","d","e","f","g","h","i","j"]})",
+         "exactly 9"},
         {R"({"key":"k","name":"n","code":"DQQ01","words":["a","b"]})", "complete questions"},
         {R"({"key":"k","name":"n","code":"XX01","words":["a"]})", "unknown code"},
         {R"({"key":"k","name":"a:b","code":"MGL01","words":["a","b","c","d"]})", "\":\""},
@@ -263,14 +278,21 @@ TEST(ContentBuilder, WordListsTheGameCouldNotPlayAreRejected) {
     TempDir dir;
     for (const auto& c : cases) {
         writeFile(dir.path() / "words.json", head + c.activity + tail);
-        RunResult r = runProgram(builder, {"plan", (dir.path() / "words.json").string(), dir.path().string()},
-                                 {"ASAN_OPTIONS=detect_leaks=0"});
+        RunResult r =
+            runProgram(builder, {"plan", (dir.path() / "words.json").string(), dir.path().string()},
+                       {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_EQ(r.exitCode, 1) << c.activity;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.activity << ": " << r.err;
     }
-    writeFile(dir.path() / "words.json",
-              head + R"({"key":"k","name":"n","code":"VL01","words":["a","b","c","d","e","f","g","h","i"]})" + tail);
-    EXPECT_EQ(runProgram(builder, {"plan", (dir.path() / "words.json").string(), dir.path().string()}).exitCode, 0);
+    writeFile(
+        dir.path() / "words.json",
+        head +
+            R"({"key":"k","name":"n","code":"VL01","words":["a","b","c","d","e","f","g","h","i"]})" +
+            tail);
+    EXPECT_EQ(
+        runProgram(builder, {"plan", (dir.path() / "words.json").string(), dir.path().string()})
+            .exitCode,
+        0);
 }
 
 }  // namespace

@@ -10,12 +10,12 @@ namespace tools_test {
 
 /// A fresh directory under the system temp dir, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -29,7 +29,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
 /// kelime-content-server started with `args` (plus --port 0); stopped by SIGTERM when destroyed.
 class ServerProcess {
-public:
+  public:
     explicit ServerProcess(std::vector<std::string> args);
     ~ServerProcess();
     /// The address from the ready line, e.g. "http://127.0.0.1:40123"; empty if it never came.
@@ -39,7 +39,7 @@ public:
     /// Everything the server wrote to stdout and stderr so far.
     std::string output() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     TempDir dir_;
     std::string baseUrl_;
@@ -48,17 +48,20 @@ private:
 
 /// One HTTP exchange as libcurl saw it.
 struct Reply {
-    int curlCode = 0;      // CURLcode
-    long status = 0;       // HTTP status, 0 when none arrived
+    int curlCode = 0;  // CURLcode
+    long status = 0;   // HTTP status, 0 when none arrived
     std::string body;
-    std::string headers;  // the raw response header lines
+    std::string headers;             // the raw response header lines
     long long announcedLength = -1;  // Content-Length, -1 when absent
     double seconds = 0;
 };
 struct Request {
     Request(std::string url, bool post = false, std::vector<std::string> headers = {},
             bool ignoreLength = false)
-        : url(std::move(url)), post(post), headers(std::move(headers)), ignoreLength(ignoreLength) {}
+        : url(std::move(url)),
+          post(post),
+          headers(std::move(headers)),
+          ignoreLength(ignoreLength) {}
     std::string url;
     bool post;
     std::vector<std::string> headers;

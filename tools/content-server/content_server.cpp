@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -21,7 +21,8 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 std::string contentTypeFor(const std::string& name) {
     auto dot = name.rfind('.');
     std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (ext == "png") return "image/png";
     if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
     if (ext == "mp3") return "audio/mpeg";
@@ -78,14 +79,17 @@ ContentServer::ContentServer(Project project, ServerOptions options)
     : project_(std::move(project)),
       options_(std::move(options)),
       server_(std::make_unique<httplib::Server>()) {
-    while (options_.publicUrl.size() > 1 && options_.publicUrl.back() == '/') options_.publicUrl.pop_back();
+    while (options_.publicUrl.size() > 1 && options_.publicUrl.back() == '/')
+        options_.publicUrl.pop_back();
     int threads = std::max(2, options_.threads);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
     server_->set_tcp_nodelay(true);
     routes();
 }
 
-ContentServer::~ContentServer() { stop(); }
+ContentServer::~ContentServer() {
+    stop();
+}
 
 bool ContentServer::bind() {
     if (options_.port == 0) {
@@ -94,13 +98,16 @@ bool ContentServer::bind() {
         port_ = server_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
     }
     if (port_ <= 0) {
-        engine::log::error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+        engine::log::error("cannot listen on " + options_.host + ":" +
+                           std::to_string(options_.port));
         return false;
     }
     return true;
 }
 
-bool ContentServer::run() { return server_->listen_after_bind(); }
+bool ContentServer::run() {
+    return server_->listen_after_bind();
+}
 
 void ContentServer::stop() {
     stopping_.store(true, std::memory_order_release);
@@ -116,7 +123,8 @@ std::string ContentServer::baseUrl() const {
 
 bool ContentServer::sleepFor(double seconds) const {
     using clock = std::chrono::steady_clock;
-    auto end = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
+    auto end = clock::now() +
+               std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
     while (clock::now() < end) {
         if (stopping_.load(std::memory_order_acquire)) return false;
         auto left = end - clock::now();
@@ -136,9 +144,9 @@ void ContentServer::routes() {
     server_->Get(R"(/media/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
         serveFile(req, res, false);
     });
-    server_->Get(R"(/archives/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-        serveFile(req, res, true);
-    });
+    server_->Get(
+        R"(/archives/([^/]+))",
+        [this](const httplib::Request& req, httplib::Response& res) { serveFile(req, res, true); });
     server_->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404 && res.body.empty()) {
             engine::log::info(req.method + " " + req.path + " -> 404");
@@ -172,7 +180,8 @@ void ContentServer::getData(const httplib::Request& req, httplib::Response& res)
         std::string raw = req.get_param_value("lastUpdateDate");
         since = parseGameDate(raw);
         if (!since)
-            engine::log::warning("lastUpdateDate \"" + raw + "\" does not read; listing every archive");
+            engine::log::warning("lastUpdateDate \"" + raw +
+                                 "\" does not read; listing every archive");
     }
     auto listed = project_.archives(since);
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
@@ -183,9 +192,9 @@ void ContentServer::getData(const httplib::Request& req, httplib::Response& res)
         total += a.size;
     }
     nlohmann::ordered_json ek = {{"projeJson", project_.catalogueText(baseUrl())},
-                         {"downloadFiles", files},
-                         {"totalSize", total},
-                         {"SpeechApiSelect", options_.speechSelect}};
+                                 {"downloadFiles", files},
+                                 {"totalSize", total},
+                                 {"SpeechApiSelect", options_.speechSelect}};
     envelope = {{"sonuc", true}, {"mesaj", options_.speechKey}};
     if (options_.ekAsText) {
         envelope["ek"] = ek.dump();
@@ -236,7 +245,8 @@ void ContentServer::reply(const httplib::Request& req, httplib::Response& res, i
     }
     res.status = status;
     if (status == 204 || status == 304 || req.method == "HEAD") {
-        if (status != 204 && status != 304) res.set_header("Content-Length", std::to_string(body->size));
+        if (status != 204 && status != 304)
+            res.set_header("Content-Length", std::to_string(body->size));
         return;
     }
 
@@ -257,9 +267,8 @@ void ContentServer::reply(const httplib::Request& req, httplib::Response& res, i
         bps > 0 ? std::size_t(std::clamp(bps / 20.0, 1.0, double(kChunkBytes))) : kChunkBytes;
 
     // Writes the next piece at `offset`; false ends the reply and drops the connection.
-    auto writeNext = [this, body, size, stopAt, cut, extra, bps, chunk](std::uint64_t offset,
-                                                                   httplib::DataSink& sink,
-                                                                   bool chunked) -> bool {
+    auto writeNext = [this, body, size, stopAt, cut, extra, bps, chunk](
+                         std::uint64_t offset, httplib::DataSink& sink, bool chunked) -> bool {
         if (stopping_.load(std::memory_order_acquire)) return false;
         if (offset >= stopAt) {
             if (cut) return false;
@@ -285,10 +294,10 @@ void ContentServer::reply(const httplib::Request& req, httplib::Response& res, i
     };
 
     if (fault.noLength) {
-        res.set_chunked_content_provider(
-            contentType, [writeNext](std::size_t offset, httplib::DataSink& sink) {
-                return writeNext(offset, sink, true);
-            });
+        res.set_chunked_content_provider(contentType,
+                                         [writeNext](std::size_t offset, httplib::DataSink& sink) {
+                                             return writeNext(offset, sink, true);
+                                         });
     } else if (size == 0) {
         res.set_content("", contentType);
     } else {

@@ -42,7 +42,7 @@ struct ServerOptions {
 
 /// Serves one project directory over HTTP/1.1. Thread-safe: requests run on a pool of workers.
 class ContentServer {
-public:
+  public:
     /// Takes the project and the settings; does not bind yet.
     ContentServer(Project project, ServerOptions options);
     ~ContentServer();
@@ -61,7 +61,7 @@ public:
     /// The base address that catalogue addresses use, without trailing slash.
     std::string baseUrl() const;
 
-private:
+  private:
     void routes();
     void serveFile(const httplib::Request& req, httplib::Response& res, bool archive);
     void getData(const httplib::Request& req, httplib::Response& res);

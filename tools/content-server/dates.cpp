@@ -80,8 +80,8 @@ std::optional<CivilSeconds> parseGameDate(std::string_view text) {
 
 std::optional<CivilSeconds> parseIsoDate(std::string_view text) {
     int y, mo, d, h, mi, s;
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-        text[13] != ':' || text[16] != ':')
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != ' ') || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     if (!digits(text, 0, 4, y) || !digits(text, 5, 2, mo) || !digits(text, 8, 2, d) ||
         !digits(text, 11, 2, h) || !digits(text, 14, 2, mi) || !digits(text, 17, 2, s))
@@ -112,7 +112,8 @@ std::string formatIsoDate(CivilSeconds t) {
 
 std::string formatGameDate(CivilSeconds t) {
     std::string iso = formatIsoDate(t);
-    return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4) + " " + iso.substr(11);
+    return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4) + " " +
+           iso.substr(11);
 }
 
 }  // namespace kelime::tools

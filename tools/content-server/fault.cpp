@@ -89,7 +89,8 @@ std::optional<Fault> parseFault(std::string_view text, std::string* error) {
         } else if (name == "close") {
             if (hasValue) {
                 std::size_t n = 0;
-                if (!parseCount(value, n)) return fail("close needs a byte count: " + std::string(item));
+                if (!parseCount(value, n))
+                    return fail("close needs a byte count: " + std::string(item));
                 fault.closeAfter = n;
             } else {
                 fault.closeHalf = true;

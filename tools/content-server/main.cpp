@@ -19,7 +19,8 @@ namespace {
 
 const char* kUsage =
     "usage: kelime-content-server --root DIR [options]\n"
-    "  --root DIR              project directory (catalogue.json, archives.json, media/, archives/)\n"
+    "  --root DIR              project directory (catalogue.json, archives.json, media/, "
+    "archives/)\n"
     "  --host ADDR             address to listen on (default 127.0.0.1)\n"
     "  --port N                port (default 8080; 0 picks a free one)\n"
     "  --public-url URL        base address written into the catalogue (default http://HOST:PORT)\n"

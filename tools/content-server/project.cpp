@@ -100,7 +100,8 @@ std::vector<ListedArchive> Project::archives(std::optional<CivilSeconds> since) 
         auto size = fs::file_size(root_ / "archives" / entry.file, ec);
         if (ec) {
             // Naming a file that would answer 404 would stall the game's bulk download.
-            engine::log::warning("archive listed but missing, left out of the reply: " + entry.file);
+            engine::log::warning("archive listed but missing, left out of the reply: " +
+                                 entry.file);
             continue;
         }
         out.push_back({entry, size});

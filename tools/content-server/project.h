@@ -32,7 +32,7 @@ struct ListedArchive {
 /// The catalogue and the archive list are read once by open(); files are looked up per request.
 /// Read-only after open(), so any thread may use it.
 class Project {
-public:
+  public:
     /// Reads `root`. Returns nothing and sets `error` when a file is missing or does not decode.
     static std::optional<Project> open(const std::filesystem::path& root, std::string* error);
 
@@ -50,7 +50,7 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
     std::string projectId_;
     std::string catalogue_;

@@ -110,8 +110,8 @@ int pictures(const WordList& list, const fs::path& artDir, const fs::path& media
 }
 
 // Stored, not deflated: PNG and MP3 are compressed already and stored entries extract fastest.
-bool writeArchive(const fs::path& path, const fs::path& mediaDir, const std::set<std::string>& names,
-                  CivilSeconds stamp, std::string& error) {
+bool writeArchive(const fs::path& path, const fs::path& mediaDir,
+                  const std::set<std::string>& names, CivilSeconds stamp, std::string& error) {
     fs::remove(path);
     int code = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -130,7 +130,8 @@ bool writeArchive(const fs::path& path, const fs::path& mediaDir, const std::set
         }
         zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
         zip_file_set_mtime(zip, zip_uint64_t(index), time_t(stamp), 0);
-        zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0100644u << 16);
+        zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         0100644u << 16);
     }
     if (zip_close(zip) != 0) {
         error = "cannot write " + path.string() + ": " + zip_strerror(zip);
@@ -164,7 +165,8 @@ int assemble(const WordList& list, const fs::path& out) {
     const std::string projectDate = list.project.value("updateDate", "");
     json entries = json::array();
     std::string error;
-    auto add = [&](const std::string& file, const std::string& date, const std::set<std::string>& names) {
+    auto add = [&](const std::string& file, const std::string& date,
+                   const std::set<std::string>& names) {
         auto stamp = parseIsoDate(date);
         if (!stamp) {
             error = "bad updateDate \"" + date + "\" for " + file;
@@ -176,7 +178,8 @@ int assemble(const WordList& list, const fs::path& out) {
     };
     std::set<std::string> projectFiles;
     for (const auto& [name, art] : list.pictures())
-        if (name == list.logoImageName() || name == list.publisherImageName()) projectFiles.insert(name);
+        if (name == list.logoImageName() || name == list.publisherImageName())
+            projectFiles.insert(name);
     if (!add(WordList::kProjectArchive, projectDate, projectFiles)) {
         std::fprintf(stderr, "assemble: %s\n", error.c_str());
         return 1;

@@ -21,10 +21,10 @@ struct CodeRule {
 };
 const std::map<std::string, CodeRule>& codeRules() {
     static const std::map<std::string, CodeRule> rules = {
-        {"MGL01", {true, false, 4}},  {"HWL01", {true, true, 8}},   {"DQQ01", {true, true, 8}},
-        {"COW01", {false, true, 2}},  {"KKW01", {true, true, 4}},   {"PGG02", {true, true, 6}},
-        {"SR01", {true, true, 4}},    {"PGG01", {true, true, 4}},   {"SWR01", {false, true, 4}},
-        {"HSS01", {true, true, 4}},   {"VL01", {true, false, 9}},
+        {"MGL01", {true, false, 4}}, {"HWL01", {true, true, 8}}, {"DQQ01", {true, true, 8}},
+        {"COW01", {false, true, 2}}, {"KKW01", {true, true, 4}}, {"PGG02", {true, true, 6}},
+        {"SR01", {true, true, 4}},   {"PGG01", {true, true, 4}}, {"SWR01", {false, true, 4}},
+        {"HSS01", {true, true, 4}},  {"VL01", {true, false, 9}},
     };
     return rules;
 }
@@ -51,7 +51,9 @@ std::string slug(const std::string& text) {
     return out;
 }
 
-std::string DemoQuestion::soundName() const { return say.empty() ? "" : slug(say) + ".mp3"; }
+std::string DemoQuestion::soundName() const {
+    return say.empty() ? "" : slug(say) + ".mp3";
+}
 
 std::map<std::string, std::string> WordList::pictures() const {
     std::map<std::string, std::string> all;
@@ -60,7 +62,8 @@ std::map<std::string, std::string> WordList::pictures() const {
             for (const auto& q : a.questions)
                 if (!q.picture.empty()) all.emplace(q.imageName(), q.picture);
     if (!str(project, "logo").empty()) all.emplace(logoImageName(), str(project, "logo"));
-    if (!str(publisher, "picture").empty()) all.emplace(publisherImageName(), str(publisher, "picture"));
+    if (!str(publisher, "picture").empty())
+        all.emplace(publisherImageName(), str(publisher, "picture"));
     return all;
 }
 
@@ -73,8 +76,12 @@ std::map<std::string, std::string> WordList::sounds() const {
     return all;
 }
 
-std::string WordList::publisherImageName() const { return str(publisher, "name") + ".png"; }
-std::string WordList::logoImageName() const { return slug(str(project, "key")) + "-logo.png"; }
+std::string WordList::publisherImageName() const {
+    return str(publisher, "name") + ".png";
+}
+std::string WordList::logoImageName() const {
+    return slug(str(project, "key")) + "-logo.png";
+}
 
 std::string WordList::unitArchiveName(std::size_t index) {
     char buf[32];
@@ -100,7 +107,8 @@ std::optional<WordList> readWordList(const std::filesystem::path& path, std::str
     list.publisher = doc.value("publisher", json::object());
     if (str(list.project, "key").empty()) return fail("project.key is missing");
     if (str(list.publisher, "name").empty()) return fail("publisher.name is missing");
-    if (!isPlainName(list.publisherImageName())) return fail("publisher.name must be a plain file name");
+    if (!isPlainName(list.publisherImageName()))
+        return fail("publisher.name must be a plain file name");
     std::set<std::string> unitNames;
     for (const auto& u : doc.value("units", json::array())) {
         DemoUnit unit;
@@ -143,8 +151,9 @@ std::optional<WordList> readWordList(const std::filesystem::path& path, std::str
                 q.picture = str(item, "picture");
                 bool hasSound = item.value("sound", true);
                 q.say = hasSound ? str(item, "say", q.text) : "";
-                q.description = act.code == "HSS01" ? str(item, "pronunciations", str(item, "description"))
-                                                    : str(item, "description");
+                q.description = act.code == "HSS01"
+                                    ? str(item, "pronunciations", str(item, "description"))
+                                    : str(item, "description");
                 if (q.text.empty()) return fail(where + ": a question has no text");
                 if (!q.picture.empty() && !isPlainName(q.picture))
                     return fail(where + ": bad picture name " + q.picture);
@@ -175,7 +184,9 @@ bool isPlainName(const std::string& name) {
 
 json buildCatalogue(const WordList& list, const std::string& baseUrl,
                     const std::function<std::uint64_t(const std::string&)>& sizeOf) {
-    auto media = [&](const std::string& name) { return name.empty() ? "" : baseUrl + "/media/" + name; };
+    auto media = [&](const std::string& name) {
+        return name.empty() ? "" : baseUrl + "/media/" + name;
+    };
     const std::string projectDate = str(list.project, "updateDate");
     json publisher = {
         {"flag", 1},

@@ -66,7 +66,8 @@ bool isPlainName(const std::string& name);
 
 /// Builds the catalogue (`projeModel`) with media addresses under `baseUrl`, taking each
 /// media file's size from `sizeOf(name)`.
-nlohmann::ordered_json buildCatalogue(const WordList& list, const std::string& baseUrl,
-                                      const std::function<std::uint64_t(const std::string&)>& sizeOf);
+nlohmann::ordered_json buildCatalogue(
+    const WordList& list, const std::string& baseUrl,
+    const std::function<std::uint64_t(const std::string&)>& sizeOf);
 
 }  // namespace kelime::tools
