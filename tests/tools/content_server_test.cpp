@@ -230,6 +230,14 @@ TEST_F(ContentServerTest, RunWideFaultHitsOnlyItsPathPrefix) {
               200);
 }
 
+TEST_F(ContentServerTest, FaultHeaderCanBeSwitchedOffForALanServer) {
+    ServerProcess server(args({"--fault-header", "off"}));
+    Reply r = fetch({server.baseUrl() + "/media/one.png", false, {"X-Fault: status=500,delay=5"}});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_LT(r.seconds, 4.0);
+    EXPECT_EQ(r.body, picture_);
+}
+
 TEST_F(ContentServerTest, SpeechKeyReachesRepliesButNeverTheLog) {
     ServerProcess server(args());
     std::string base = server.baseUrl();

@@ -81,6 +81,9 @@ ContentServer::ContentServer(Project project, ServerOptions options)
       server_(std::make_unique<httplib::Server>()) {
     while (options_.publicUrl.size() > 1 && options_.publicUrl.back() == '/')
         options_.publicUrl.pop_back();
+    const std::string& h = options_.host;
+    bool loopback = h == "localhost" || h == "::1" || h.rfind("127.", 0) == 0;
+    faultHeader_ = options_.faultHeader.value_or(loopback);
     int threads = std::max(2, options_.threads);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
     server_->set_tcp_nodelay(true);
@@ -217,7 +220,9 @@ void ContentServer::reply(const httplib::Request& req, httplib::Response& res, i
         }
     }
     Fault fault;
-    if (req.has_header("X-Fault")) {
+    if (req.has_header("X-Fault") && !faultHeader_) {
+        line += " (X-Fault header ignored)";
+    } else if (req.has_header("X-Fault")) {
         std::string error;
         auto parsed = parseFault(req.get_header_value("X-Fault"), &error);
         if (!parsed) {

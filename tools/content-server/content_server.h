@@ -2,6 +2,7 @@
 // The stand-in content server: catalogue request, media and archive files, a probe, fault modes.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tools/content-server/fault.h"
@@ -32,6 +33,9 @@ struct ServerOptions {
     /// no X-Fault header of its own.
     Fault runFault;
     std::string runFaultPrefix = "/";
+    /// Honour X-Fault headers. Empty: only while listening on a loopback address, so a server
+    /// on a LAN cannot be stalled by any client that sends the header.
+    std::optional<bool> faultHeader;
     /// Path answering 204 for the game's connectivity probe.
     std::string probePath = "/generate_204";
     /// Send `ek` as JSON text (a string) instead of an object; the game accepts both.
@@ -74,6 +78,7 @@ class ContentServer {
     ServerOptions options_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = -1;
+    bool faultHeader_ = false;
     std::atomic<bool> stopping_{false};
 };
 

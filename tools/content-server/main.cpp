@@ -30,6 +30,7 @@ const char* kUsage =
     "  --speech-select N       SpeechApiSelect value (default 1; 2 = cloud recognizer)\n"
     "  --fault SPEC            misbehave on every request, e.g. status=500 or short,drip=4096\n"
     "  --fault-path-prefix P   only for paths starting with P (default /)\n"
+    "  --fault-header on|off   honour X-Fault request headers (default: on for loopback only)\n"
     "  --probe-path P          path answering 204 (default /generate_204)\n"
     "  --ek-as-text            send the payload as JSON text instead of an object\n"
     "  --threads N             worker threads (default 64)\n";
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
             options.runFault = *fault;
         } else if (arg == "--fault-path-prefix") {
             options.runFaultPrefix = v;
+        } else if (arg == "--fault-header") {
+            if (v != "on" && v != "off") return usageError("--fault-header takes on or off");
+            options.faultHeader = v == "on";
         } else if (arg == "--probe-path") {
             if (v.empty() || v[0] != '/') return usageError("--probe-path must start with /");
             options.probePath = v;
