@@ -4,6 +4,7 @@
 //  - Software: SDL's software renderer on an off-screen surface (headless runs, screenshots).
 // Both draw into a frame of logical size Screen::width() x Screen::height(), kept after the
 // frame ends so screenshot() can save the last frame. Game thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,8 @@ public:
     /// A hardware renderer on `window` (vsync on request); falls back to SDL's software
     /// renderer for the window when no accelerated one exists. Null, logged, on failure.
     static std::unique_ptr<Renderer> createForWindow(SDL_Window* window, bool vsync = true);
-    /// An off-screen software renderer of `width` x `height` pixels (0: the Screen size).
+    /// An off-screen software renderer of `width` x `height` pixels; with 0 it follows the
+    /// Screen size at every beginFrame, as the window backend does.
     static std::unique_ptr<Renderer> createSoftware(int width = 0, int height = 0);
 
     ~Renderer();
@@ -70,9 +72,10 @@ private:
     Backend backend_ = Backend::Software;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // software backend: the frame itself
-    SDL_Texture* target_ = nullptr;   // window backend: the frame, copied to the window
+    SDL_Surface* surface_ = nullptr;  // software backend: the surface the renderer was made on
+    SDL_Texture* target_ = nullptr;   // the frame; the window backend copies it to the window
     int width_ = 0, height_ = 0;
+    bool followScreen_ = true;  // the logical size tracks Screen
     uint64_t frames_ = 0;
     std::unique_ptr<TextCache> textCache_;
     std::shared_ptr<char> life_ = std::make_shared<char>(0);

@@ -1,0 +1,62 @@
+#include "engine/render/render_scene.h"
+
+#include <algorithm>
+
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_context.h"
+#include "engine/render/renderable.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+void collect(GameObject& obj, std::vector<Renderable*>& out) {
+    if (!obj.activeSelf()) return;
+    for (auto& comp : obj.components()) {
+        auto* r = dynamic_cast<Renderable*>(comp.get());
+        if (r && r->isCanvasRoot() && r->enabled() && !r->isDestroyed()) {
+            // The canvas draws everything below it as one block.
+            out.push_back(r);
+            return;
+        }
+    }
+    for (auto& comp : obj.components()) {
+        auto* r = dynamic_cast<Renderable*>(comp.get());
+        if (r && r->enabled() && !r->isDestroyed()) out.push_back(r);
+    }
+    for (GameObject* ch : obj.children()) collect(*ch, out);
+}
+
+}  // namespace
+
+void collectRenderables(Scene& scene, std::vector<Renderable*>& out) {
+    out.clear();
+    for (GameObject* root : scene.roots()) collect(*root, out);
+    std::stable_sort(out.begin(), out.end(), [](const Renderable* a, const Renderable* b) {
+        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
+        return a->sortingOrder < b->sortingOrder;
+    });
+}
+
+std::vector<Renderable*> collectRenderables(Scene& scene) {
+    std::vector<Renderable*> out;
+    collectRenderables(scene, out);
+    return out;
+}
+
+void renderScene(Scene& scene, Renderer& renderer) {
+    CameraView view = Camera::mainView(scene);
+    renderer.beginFrame(view.backgroundColor);
+    view.screenWidth = renderer.width();
+    view.screenHeight = renderer.height();
+    RenderContext ctx(renderer, view);
+    static std::vector<Renderable*> items;  // reused: one frame at a time, game thread only
+    collectRenderables(scene, items);
+    for (Renderable* r : items) r->draw(ctx);
+    items.clear();
+    renderer.endFrame();
+}
+
+}  // namespace engine

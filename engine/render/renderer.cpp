@@ -1,0 +1,180 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/log.h"
+#include "engine/platform/screen.h"
+
+namespace engine {
+
+namespace {
+Renderer* gCurrent = nullptr;
+std::unique_ptr<Renderer> gHeadless;
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsync) {
+    if (!window) {
+        log::error("renderer: no window to draw on");
+        return nullptr;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) {
+        log::warning(std::string("renderer: no accelerated renderer (") + SDL_GetError() +
+                     "), using the software one");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!r) {
+        log::error(std::string("renderer: cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> out(new Renderer());
+    out->backend_ = Backend::Window;
+    out->window_ = window;
+    out->renderer_ = r;
+    out->followScreen_ = true;
+    out->width_ = Screen::width();
+    out->height_ = Screen::height();
+    if (!out->makeTarget()) return nullptr;
+    out->textCache_ = std::make_unique<TextCache>(*out);
+    return out;
+}
+
+std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
+    bool follow = width <= 0 || height <= 0;
+    if (follow) {
+        width = Screen::width();
+        height = Screen::height();
+    }
+    // The renderer draws into its target texture; this surface only anchors it.
+    SDL_Surface* base = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!base) {
+        log::error(std::string("renderer: cannot create the off-screen surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(base);
+    if (!r) {
+        log::error(std::string("renderer: cannot create the software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(base);
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> out(new Renderer());
+    out->backend_ = Backend::Software;
+    out->renderer_ = r;
+    out->surface_ = base;
+    out->followScreen_ = follow;
+    out->width_ = width;
+    out->height_ = height;
+    if (!out->makeTarget()) return nullptr;
+    out->textCache_ = std::make_unique<TextCache>(*out);
+    return out;
+}
+
+Renderer::~Renderer() {
+    if (gCurrent == this) gCurrent = nullptr;
+    // Text textures go first, while their renderer still exists.
+    textCache_.reset();
+    life_.reset();
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Renderer* Renderer::current() { return gCurrent; }
+void Renderer::setCurrent(Renderer* renderer) { gCurrent = renderer; }
+
+Renderer& Renderer::currentOrHeadless() {
+    if (gCurrent) return *gCurrent;
+    if (!gHeadless) {
+        gHeadless = createSoftware();
+        if (!gHeadless) {
+            log::error("renderer: cannot create the headless renderer");
+            std::abort();
+        }
+    }
+    return *gHeadless;
+}
+
+bool Renderer::makeTarget() {
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                width_, height_);
+    if (!target_) {
+        log::error(std::string("renderer: cannot create a frame of ") + std::to_string(width_) +
+                   "x" + std::to_string(height_) + ": " + SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderTarget(renderer_, target_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return true;
+}
+
+void Renderer::resize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+    int oldW = width_, oldH = height_;
+    width_ = width;
+    height_ = height;
+    if (!makeTarget()) {
+        width_ = oldW;
+        height_ = oldH;
+        makeTarget();
+    }
+}
+
+void Renderer::beginFrame(Color clear) {
+    if (followScreen_) resize(Screen::width(), Screen::height());
+    ++frames_;
+    SDL_SetRenderTarget(renderer_, target_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    auto byte = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    SDL_SetRenderDrawColor(renderer_, byte(clear.r), byte(clear.g), byte(clear.b), 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::endFrame() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (backend_ == Backend::Window) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    } else {
+        SDL_RenderFlush(renderer_);
+    }
+}
+
+SDL_Surface* Renderer::readPixels() const {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, target_);
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch);
+    SDL_SetRenderTarget(renderer_, previous);
+    if (rc != 0) {
+        log::error(std::string("renderer: cannot read the frame: ") + SDL_GetError());
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
+}
+
+bool Renderer::screenshot(const std::string& path) const {
+    SDL_Surface* frame = readPixels();
+    if (!frame) return false;
+    int rc = IMG_SavePNG(frame, path.c_str());
+    SDL_FreeSurface(frame);
+    if (rc != 0) {
+        log::error("renderer: cannot write the screenshot " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
