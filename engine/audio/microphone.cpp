@@ -81,10 +81,10 @@ bool sdlAudio() {
     return true;
 }
 
-// The dummy and disk drivers list a capture device that hears nothing: no microphone.
+// The dummy driver lists a capture device that hears nothing: no microphone.
 bool placeholderDriver() {
     const char* d = SDL_GetCurrentAudioDriver();
-    return !d || std::strcmp(d, "dummy") == 0 || std::strcmp(d, "disk") == 0;
+    return !d || std::strcmp(d, "dummy") == 0;
 }
 
 bool endsWith(const std::string& s, const char* suffix) {

@@ -45,6 +45,7 @@ class Microphone {
   public:
     /// Names of the recording devices; empty when there is none (SDL's dummy driver offers a
     /// placeholder that hears nothing, which does not count). Leaves no SDL error behind.
+    /// With the file microphone, only it.
     static std::vector<std::string> devices();
     /// The supported rate range in Hz of `device` ("" = the default one). 0 for the minimum
     /// means any rate up to the maximum; 0 for both means any rate. Both 0 for an unknown device.

@@ -59,12 +59,14 @@ class Workers {
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) return;
+                if (stopping_) break;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
             job();
         }
+        // SDL keeps a per-thread error buffer; threads it did not start must free their own.
+        SDL_TLSCleanup();
     }
     std::mutex mutex_;
     std::condition_variable wake_;

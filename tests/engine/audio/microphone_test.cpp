@@ -127,3 +127,62 @@ TEST_F(MicrophoneTest, MissingFileFailsToStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SDL capture path, fed by SDL's disk driver (it reads raw samples of the device's format
+// from a file, in real time). Runs in a fresh process: SDL picks its driver once.
+int recordThroughSdl(const std::string& rawFloats) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", rawFloats.c_str(), 1);
+    const auto names = Microphone::devices();
+    if (names.size() != 1) return 10;
+    int minHz = -1, maxHz = -1;
+    Microphone::getDeviceCaps(names[0], minHz, maxHz);
+    if (minHz != 0) return 11;
+    auto clip = Microphone::start(names[0], false, 1, 16000);
+    if (!clip || !Microphone::isRecording("")) return 12;
+    const auto limit = SDL_GetTicks64() + 5000;
+    int lastPos = 0;
+    bool advanced = false;
+    while (Microphone::isRecording("") && SDL_GetTicks64() < limit) {
+        const int pos = Microphone::getPosition("");
+        advanced = advanced || pos > lastPos;
+        lastPos = pos;
+        SDL_Delay(20);
+    }
+    if (Microphone::isRecording("")) return 13;  // a full non-looping clip ends the recording
+    if (!advanced) return 14;
+    const auto s = clip->samples();
+    for (size_t i = 0; i < s.size(); i += 101) {
+        if (std::fabs(s[i] - expected(i)) > 1e-3) {
+            std::fprintf(stderr, "sample %zu: %f, expected %f\n", i, s[i], expected(i));
+            return 15;
+        }
+    }
+    // A looping recording keeps running past its length and wraps its position.
+    clip = Microphone::start("", true, 1, 16000);
+    SDL_Delay(1300);
+    if (!Microphone::isRecording("") || Microphone::getPosition("") >= 16000) return 16;
+    Microphone::end("");
+    if (Microphone::isRecording("")) return 17;
+    std::fprintf(stderr, "recorded through SDL\n");
+    return 0;
+}
+
+TEST_F(MicrophoneTest, SdlCaptureFillsTheClipAsTheDeviceDelivers) {
+    auto dir = testfiles::scratchDir("microphone-sdl");
+    const std::string raw = (dir / "in.f32").string();
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < 2 * 16000; ++i) {
+        const float v = float(expected(i));
+        const auto* b = reinterpret_cast<const uint8_t*>(&v);
+        bytes.insert(bytes.end(), b, b + 4);
+    }
+    testfiles::writeBytes(raw, bytes);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(recordThroughSdl(raw)), ::testing::ExitedWithCode(0),
+                "recorded through SDL");
+}
+
+}  // namespace
