@@ -1,0 +1,10 @@
+#include "game/catalogue/game_config.h"
+
+namespace game {
+
+GameConfig& gameConfig() {
+    static GameConfig config;
+    return config;
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// Settings of this build and run that the program fills from its options and config file before
+// the first scene opens. Process-wide; read on the game thread.
+#include <string>
+
+namespace game {
+
+struct GameConfig {
+    /// The content server's base address, without a trailing '/'.
+    std::string serverBaseUrl = "http://127.0.0.1:8080";
+    /// The project's record key on the content server.
+    std::string projectId = "kelime-demo";
+    /// The connectivity probe: any address that answers 2xx when the network is up.
+    std::string probeUrl = "https://connectivitycheck.gstatic.com/generate_204";
+    /// The cloud speech recognize endpoint (the API key comes from the catalogue reply, never
+    /// from here).
+    std::string speechUrl = "https://speech.googleapis.com/v1/speech:recognize";
+    /// Seconds allowed to connect, and for a whole request, for the probe and the catalogue.
+    double connectTimeoutSec = 10;
+    double totalTimeoutSec = 30;
+};
+
+/// The process-wide configuration.
+GameConfig& gameConfig();
+
+}  // namespace game
