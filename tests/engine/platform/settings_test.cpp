@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/platform/file_util.h"
+#include "engine/platform/settings.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = (fs::temp_directory_path() / ("kelime-settings-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                   .string();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = dir_ + "/settings.json";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string dir_, path_;
+};
+}  // namespace
+
+TEST_F(SettingsTest, ValuesSurviveAReopenWithDefaultsAndDelete) {
+    {
+        Settings s;
+        ASSERT_TRUE(s.open(path_));
+        EXPECT_EQ(s.getInt("ilkGiriskq4"), 0);
+        EXPECT_EQ(s.getInt("selectPlugin", 1), 1);
+        EXPECT_EQ(s.getString("jsonUpdateDate"), "");
+        EXPECT_FALSE(s.has("SceneName"));
+        EXPECT_TRUE(s.setInt("ilkGiriskq4", 1));
+        EXPECT_TRUE(s.setFloat("volume", 2.0f));
+        EXPECT_TRUE(s.setFloat("speed", 0.1f));
+        EXPECT_TRUE(s.setString("jsonUpdateDate", "05.03.2024 13:20:30"));
+        EXPECT_TRUE(s.setString("SceneName", "menu"));
+        EXPECT_TRUE(s.setInt("SceneName", 3));  // a key holds one value of any type
+        EXPECT_TRUE(s.remove("SceneName"));
+        EXPECT_TRUE(s.remove("neverThere"));
+    }
+    Settings again;
+    ASSERT_TRUE(again.open(path_));
+    EXPECT_EQ(again.getInt("ilkGiriskq4"), 1);
+    EXPECT_EQ(again.getFloat("volume"), 2.0f);
+    EXPECT_EQ(again.getInt("volume", -1), -1);
+    EXPECT_EQ(again.getFloat("speed"), 0.1f);
+    EXPECT_EQ(again.getFloat("ilkGiriskq4"), 1.0f);
+    EXPECT_EQ(again.getString("jsonUpdateDate"), "05.03.2024 13:20:30");
+    EXPECT_EQ(again.getString("ilkGiriskq4", "none"), "none");
+    EXPECT_FALSE(again.has("SceneName"));
+    EXPECT_TRUE(again.clear());
+    Settings third;
+    third.open(path_);
+    EXPECT_FALSE(third.has("ilkGiriskq4"));
+    EXPECT_EQ(listDir(dir_), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsTest, CorruptFileIsKeptAsideLoggedOnceAndTreatedAsEmpty) {
+    for (const char* bad : {"{\"ilkGiriskq4\": 1", "[1,2]"}) {
+        ASSERT_TRUE(writeFileAtomic(path_, bad));
+        log::setStderrEnabled(false);
+        log::startCapture();
+        Settings s;
+        EXPECT_FALSE(s.open(path_));
+        EXPECT_EQ(s.getInt("ilkGiriskq4"), 0);
+        EXPECT_EQ(s.getInt("ilkGiriskq4"), 0);
+        auto lines = log::stopCapture();
+        log::setStderrEnabled(true);
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_EQ(readFile(path_ + ".corrupt"), bad);
+        EXPECT_TRUE(s.setInt("kq4IlkGiris", 1));
+        Settings reread;
+        EXPECT_TRUE(reread.open(path_));
+        EXPECT_EQ(reread.getInt("kq4IlkGiris"), 1);
+    }
+}
+
+TEST_F(SettingsTest, FailedSaveIsLoggedAndKeepsTheValueInMemory) {
+    Settings s;
+    ASSERT_TRUE(s.open(dir_ + "/missing-dir/settings.json"));
+    log::setStderrEnabled(false);
+    log::startCapture();
+    EXPECT_FALSE(s.setInt("ilkGiriskq4", 1));
+    EXPECT_TRUE(log::captured("settings not saved"));
+    log::stopCapture();
+    log::setStderrEnabled(true);
+    EXPECT_EQ(s.getInt("ilkGiriskq4"), 1);
+
+    Settings memoryOnly;
+    EXPECT_TRUE(memoryOnly.setString("k", "v"));
+    EXPECT_EQ(memoryOnly.getString("k"), "v");
+}
