@@ -39,7 +39,8 @@ double AudioPlayer::position(const Voice& v) const {
 
 bool AudioPlayer::sounding(const Voice& v) const {
     if (!v.active) return false;
-    if (v.channel >= 0 && mixerLive(v.generation)) return Mix_Playing(v.channel) != 0;
+    if (v.channel >= 0 && mixerLive(v.generation))
+        return Mix_Playing(v.channel) != 0 || (&v == &main_ && loopAfterRest_);
     if (v.channel >= 0) return false;  // the mixer it played on was closed
     return v.loop || position(v) < v.clip->length();
 }
@@ -68,6 +69,7 @@ bool AudioPlayer::start(Voice& v, int channel) {
 }
 
 void AudioPlayer::halt(Voice& v, bool releaseChannel) {
+    if (&v == &main_) loopAfterRest_ = false;
     if (v.channel >= 0 && mixerLive(v.generation)) {
         if (releaseChannel)
             AudioBackend::releaseChannel(v.channel, v.generation);
@@ -158,6 +160,39 @@ void AudioPlayer::setMute(bool mute) {
     mute_ = mute;
     applyVolume(main_);
     for (auto& v : oneShots_) applyVolume(v);
+}
+
+void AudioPlayer::setLoop(bool loop) {
+    loop_ = loop;
+    if (!sounding(main_) || main_.loop == loop) return;
+    const double len = main_.clip->length();
+    const double at = len > 0 ? std::fmod(position(main_), len) : 0;
+    main_.loop = loop;
+    main_.heldSec = at;
+    main_.resumedAt = Time::realtime();
+    if (main_.channel < 0 || !mixerLive(main_.generation)) return;
+    // SDL_mixer cannot change the loop count of a playing channel: play the rest of this pass
+    // from a chunk that starts at the current position instead.
+    const size_t frame = size_t(
+        std::min<double>(std::floor(at * main_.clip->frequency()), double(main_.clip->frames())));
+    rest_.allocated = 0;
+    rest_.abuf = main_.clip->chunk()->abuf + frame * 4;
+    rest_.alen = Uint32((main_.clip->frames() - frame) * 4);
+    rest_.volume = MIX_MAX_VOLUME;
+    loopAfterRest_ = loop;
+    Mix_PlayChannel(main_.channel, &rest_, 0);
+    if (paused_) Mix_Pause(main_.channel);
+}
+
+void AudioPlayer::update() {
+    if (!loopAfterRest_) return;
+    if (!main_.active || !main_.loop || main_.channel < 0 || !mixerLive(main_.generation)) {
+        loopAfterRest_ = false;
+        return;
+    }
+    if (Mix_Playing(main_.channel)) return;
+    loopAfterRest_ = false;
+    Mix_PlayChannel(main_.channel, main_.clip->chunk(), -1);
 }
 
 double AudioPlayer::time() const {

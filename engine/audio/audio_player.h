@@ -40,8 +40,9 @@ class AudioPlayer {
     /// replace the main clip.
     void playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
 
-    /// Whether the main clip repeats; takes effect at the next play().
-    void setLoop(bool loop) { loop_ = loop; }
+    /// Whether the main clip repeats. Applies at once to a clip that is sounding: switched off,
+    /// the current pass plays to its end; switched on, it goes round again from its end.
+    void setLoop(bool loop);
     bool loop() const { return loop_; }
     /// 0..1 (clamped); applies at once, to one-shots too.
     void setVolume(float volume);
@@ -52,6 +53,10 @@ class AudioPlayer {
 
     /// Seconds into the main clip (wrapped for a looping clip; 0 when stopped).
     double time() const;
+
+    /// Once per frame (AudioSource calls it): with the mixer, carries a clip whose looping was
+    /// switched on mid-pass over into its looping play.
+    void update();
 
   private:
     struct Voice {
@@ -81,6 +86,9 @@ class AudioPlayer {
     int channel_ = -1;  // this source's own mixer channel, taken at the first play
     uint32_t channelGeneration_ = 0;
     std::vector<Voice> oneShots_;
+    // With the mixer, the rest of a pass after loop() changed mid-play: a chunk into the clip.
+    Mix_Chunk rest_{};
+    bool loopAfterRest_ = false;
 };
 
 }  // namespace engine

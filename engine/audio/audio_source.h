@@ -40,6 +40,7 @@ class AudioSource : public Component {
     AudioPlayer& player() { return player_; }
 
     void start() override;
+    void update() override { player_.update(); }
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;

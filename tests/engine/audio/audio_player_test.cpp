@@ -1,5 +1,6 @@
 #include "engine/audio/audio_player.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,24 @@ TEST_F(NullPlayer, LoopingNeverStopsAndWrapsItsTime) {
     EXPECT_FALSE(p.isPlaying());
 }
 
+TEST_F(NullPlayer, LoopChangedMidPassAppliesAtOnce) {
+    AudioPlayer p;
+    p.setClip(oneSecond);
+    p.play();
+    advance(0.5);
+    p.setLoop(true);  // switched on while playing once: goes round
+    advance(2.0);
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_NEAR(p.time(), 0.5, 1e-6);
+    p.setLoop(false);  // this pass plays to its end, then stops
+    advance(0.45);
+    EXPECT_TRUE(p.isPlaying());
+    advance(0.1);
+    EXPECT_FALSE(p.isPlaying());
+    p.setLoop(true);  // a clip that has ended stays ended
+    EXPECT_FALSE(p.isPlaying());
+}
+
 TEST_F(NullPlayer, OneShotsOverlapWithoutReplacingTheClip) {
     AudioPlayer p;
     auto twoSeconds = wavClip(2.0);
@@ -157,6 +176,30 @@ TEST_F(MixerPlayer, EverySourceGetsItsOwnChannel) {
     EXPECT_EQ(Mix_Playing(-1), 11);
     players[0]->stop();
     EXPECT_FALSE(players[0]->isPlaying());
+
+    // Looping switched off mid-play: the rest of the pass plays once, then the channel stops.
+    auto shortClip = wavClip(0.05);
+    AudioPlayer once;
+    once.setClip(shortClip);
+    once.setLoop(true);
+    once.play();
+    once.setLoop(false);
+    EXPECT_TRUE(once.isPlaying());
+    for (int i = 0; i < 200 && once.isPlaying(); ++i)
+        SDL_Delay(5);  // the dummy device plays in real time
+    EXPECT_FALSE(once.isPlaying());
+    // Switched on mid-pass: the pass ends and update() carries it into looping play.
+    once.play();
+    once.setLoop(true);
+    SDL_Delay(150);
+    EXPECT_TRUE(once.isPlaying());
+    once.update();
+    SDL_Delay(150);
+    EXPECT_TRUE(once.isPlaying());
+    once.update();
+    EXPECT_TRUE(once.isPlaying()) << "looping play keeps the channel busy";
+    once.stop();
+
     const int channels = AudioBackend::allocatedChannels();
     for (int i = 0; i < 25; ++i) {
         players.push_back(std::make_unique<AudioPlayer>());
