@@ -54,6 +54,8 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::setAngularVelocity(float degPerSec) {
+    // Box2D's fixed rotation only drops the inertia; a spin set on it would still turn it.
+    if (freezeRotation_) degPerSec = 0;
     pendingAngularVelocity_ = degPerSec;
     if (body_) body_->SetAngularVelocity(degPerSec * kDegToRad);
 }
