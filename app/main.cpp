@@ -1,1 +1,242 @@
-int main() { return 0; }
+// kelime: options and config, the platform, the scene registry, and the game loop.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/automation_host.h"
+#include "app/options.h"
+#include "app/scenes.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/microphone.h"
+#include "engine/automation/script.h"
+#include "engine/core/frame.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/platform/app_paths.h"
+#include "engine/platform/application.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/settings.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/renderer.h"
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kHeadlessFrameSec = 1.0 / 60.0;
+
+std::string readText(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = bool(in);
+    std::ostringstream ss;
+    if (in) ss << in.rdbuf();
+    return ss.str();
+}
+
+int usage(const std::string& error) {
+    std::fprintf(stderr, "kelime: %s\n%s", error.c_str(), usageText());
+    return 2;
+}
+
+std::string assetDir() {
+    // A build tree finds its assets in the source tree; an installed copy may be pointed
+    // elsewhere with KELIME_ASSETS.
+    if (const char* env = std::getenv("KELIME_ASSETS"); env && *env) return env;
+    return KELIME_ASSET_DIR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto programStart = Clock::now();
+    Options opts;
+    if (auto err = parseOptions(argc, argv, opts); !err.empty()) return usage(err);
+    if (opts.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+
+    // Directories, config file, log.
+    if (opts.configDir.empty()) opts.configDir = AppPaths::defaultConfigDir();
+    if (!AppPaths::setConfigDir(opts.configDir)) return usage("cannot create the config directory " + opts.configDir);
+    std::vector<std::string> confWarnings;
+    bool haveConf = false;
+    std::string conf = readText(AppPaths::configDir() + "/kelime.conf", haveConf);
+    if (haveConf) applyConfigFile(conf, opts, opts.given, confWarnings);
+    if (opts.dataDir.empty()) opts.dataDir = AppPaths::defaultDataDir();
+    if (!AppPaths::setDataDir(opts.dataDir)) return usage("cannot create the data directory " + opts.dataDir);
+    AppPaths::setAssetDir(assetDir());
+    std::string logPath = opts.logFile.empty() ? AppPaths::configDir() + "/kelime.log" : opts.logFile;
+    if (!log::openFile(logPath)) std::fprintf(stderr, "kelime: cannot open the log file %s\n", logPath.c_str());
+    log::info(std::string("kelime ") + KELIME_VERSION + " starting; data " + AppPaths::dataDir() + ", config " +
+              AppPaths::configDir());
+    for (auto& w : confWarnings) log::warning(w);
+    Settings::instance().open(AppPaths::configDir() + "/settings.json");
+
+    // The script is read before anything opens, so a bad one is bad usage.
+    std::vector<ScriptCommand> script;
+    if (!opts.script.empty()) {
+        bool ok = false;
+        std::string text = readText(opts.script, ok);
+        if (!ok) return usage("cannot read the script " + opts.script);
+        auto parsed = parseScript(text);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(), parsed.error.c_str());
+            return 2;
+        }
+        script = std::move(parsed.commands);
+    }
+
+    Random::seed(opts.seed ? *opts.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    Screen::setSize(opts.width, opts.height);
+    applyGameOptions(opts);
+
+    // Platform.
+    if (opts.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        log::error(std::string("SDL_Init failed: ") + SDL_GetError());
+        return 2;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    TTF_Init();
+    SDL_Window* window = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    if (opts.headless) {
+        renderer = Renderer::createSoftware(opts.width, opts.height);
+    } else {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow("kelime", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
+                                  opts.height, flags);
+        if (!window) {
+            log::error(std::string("cannot open a window: ") + SDL_GetError() + " (try --headless)");
+            return 2;
+        }
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        Screen::setSize(w, h);
+        renderer = Renderer::createForWindow(window, true);
+    }
+    if (!renderer) {
+        log::error("no renderer could be made");
+        return 2;
+    }
+    Renderer::setCurrent(renderer.get());
+    AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
+    if (!opts.micFile.empty()) Microphone::useFile(opts.micFile);
+    Screen::setKeepAwake(true);
+    Input::reset();
+    MainThread::markCurrent();
+
+    registerScenes();
+    std::string first = opts.scene.empty() ? firstSceneName() : opts.scene;
+    if (!SceneManager::has(first)) return usage("no scene named \"" + first + "\"");
+
+    ProgramHost host(*renderer);
+    std::unique_ptr<ScriptRunner> runner;
+    if (!opts.script.empty()) runner = std::make_unique<ScriptRunner>(std::move(script), host);
+
+    SceneManager::loadImmediately(first);
+    FrameRunner frames;
+    FrameHooks hooks;
+    hooks.input = [](Scene& scene) { dispatchInput(scene); };
+    hooks.render = [&](Scene& scene) { renderScene(scene, *renderer); };
+
+    int exitCode = 0;
+    long long frameNo = 0;
+    auto last = Clock::now();
+    bool firstFrameLogged = false;
+    for (;;) {
+        auto frameStart = Clock::now();
+        double dt = kHeadlessFrameSec;
+        if (!opts.headless) {
+            dt = std::chrono::duration<double>(frameStart - last).count();
+            dt = std::min(dt, 0.25);  // a stall (window drag, debugger) is one long frame, not a jump
+        }
+        last = frameStart;
+
+        Input::beginFrame();
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT) Application::quit();
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                Screen::setSize(ev.window.data1, ev.window.data2);
+            Input::handleEvent(ev);
+        }
+        if (runner) {
+            auto st = runner->beginFrame();
+            if (st == ScriptRunner::Status::Failed || st == ScriptRunner::Status::BadScript) {
+                std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(), runner->message().c_str());
+                log::error("script " + opts.script + ": " + runner->message());
+                exitCode = st == ScriptRunner::Status::Failed ? 1 : 2;
+                break;
+            }
+            if (st == ScriptRunner::Status::Done) break;
+        }
+        if (Application::quitRequested()) break;
+
+        frames.run(dt, hooks);
+        ++frameNo;
+        if (!firstFrameLogged) {
+            firstFrameLogged = true;
+            log::info("first frame after " +
+                      std::to_string(std::chrono::duration<double, std::milli>(Clock::now() - programStart).count()) +
+                      " ms");
+        }
+
+        if (opts.headless) {
+            // Local loads started in this frame finish before the next one begins.
+            while (LocalLoads::count() > 0) {
+                if (MainThread::drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            // With network or worker threads in flight, game time may not outrun the wall clock.
+            if (PendingWork::count() > 0) {
+                auto until = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(kHeadlessFrameSec));
+                std::this_thread::sleep_until(until);
+            }
+        }
+        if (opts.frames >= 0 && frameNo >= opts.frames) break;
+        if (opts.seconds > 0 && Time::realtime() + 1e-9 >= opts.seconds) {
+            if (runner) {
+                std::fprintf(stderr, "kelime: the run's time limit of %g s ran out at script line %d\n", opts.seconds,
+                             runner->currentLine());
+                log::error("time limit ran out at script line " + std::to_string(runner->currentLine()));
+                exitCode = 3;
+            }
+            break;
+        }
+        if (Application::quitRequested()) break;
+    }
+
+    if (exitCode == 0 || exitCode == 1 || exitCode == 3) {
+        std::string err;
+        if (!opts.dump.empty() && !host.dump(opts.dump, err)) log::error("dump: " + err);
+        if (!opts.screenshot.empty() && !host.screenshot(opts.screenshot, err)) log::error("screenshot: " + err);
+    }
+    log::info("kelime exits with " + std::to_string(exitCode) + " after " + std::to_string(frameNo) + " frames");
+    SceneManager::shutdown();
+    AudioBackend::close();
+    Renderer::setCurrent(nullptr);
+    renderer.reset();
+    if (window) SDL_DestroyWindow(window);
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    log::closeFile();
+    return exitCode;
+}

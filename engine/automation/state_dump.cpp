@@ -1,0 +1,167 @@
+#include "engine/automation/state_dump.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/platform/app_paths.h"
+#include "engine/platform/settings.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+json color(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+// Rounds to what a script can compare without float noise.
+float r3(float v) { return std::round(v * 1000.0f) / 1000.0f; }
+
+}  // namespace
+
+std::optional<Vec2> objectWorldSize(GameObject& obj) {
+    if (auto* rt = obj.getComponent<RectTransform>()) {
+        Vec2 size = rt->size();
+        Vec2 scale = obj.transform().lossyScale();
+        return Vec2{std::fabs(size.x * scale.x), std::fabs(size.y * scale.y)};
+    }
+    if (auto* sr = obj.getComponent<SpriteRenderer>()) {
+        Rect b = sr->worldBounds();
+        return Vec2{b.w, b.h};
+    }
+    return std::nullopt;
+}
+
+std::optional<Vec2> objectScreenCenter(GameObject& obj) {
+    CameraView view = Camera::mainView(obj.scene());
+    Vec3 world = obj.transform().position();
+    if (auto* rt = obj.getComponent<RectTransform>()) {
+        Vec2 c = rt->worldCenter();
+        world = {c.x, c.y, world.z};
+    } else if (auto* sr = obj.getComponent<SpriteRenderer>()) {
+        Rect b = sr->worldBounds();
+        world = {b.x + b.w / 2, b.y + b.h / 2, world.z};
+    }
+    Vec3 s = view.worldToScreen(world);
+    return Vec2{s.x, s.y};
+}
+
+std::optional<std::string> objectText(GameObject& obj) {
+    if (auto* t = obj.getComponent<Text>()) return t->plainText();
+    return std::nullopt;
+}
+
+json objectJson(GameObject& obj) {
+    json j;
+    j["name"] = obj.name;
+    j["tag"] = obj.tag;
+    j["layer"] = obj.layer;
+    j["active"] = obj.activeInHierarchy();
+    Vec3 p = obj.transform().position();
+    j["position"] = json::array({r3(p.x), r3(p.y), r3(p.z)});
+    if (auto c = objectScreenCenter(obj)) j["screen"] = json::array({std::round(c->x), std::round(c->y)});
+    if (auto s = objectWorldSize(obj)) j["size"] = json::array({r3(s->x), r3(s->y)});
+    if (auto t = objectText(obj)) j["text"] = *t;
+    if (auto* sr = obj.getComponent<SpriteRenderer>()) {
+        if (sr->sprite) j["sprite"] = sr->sprite->name;
+        j["color"] = color(sr->color);
+    }
+    if (auto* img = obj.getComponent<Image>()) {
+        if (img->sprite) j["sprite"] = img->sprite->name;
+        j["color"] = color(img->color);
+    } else if (auto* t = obj.getComponent<Text>()) {
+        j["color"] = color(t->color);
+    }
+    if (auto* b = obj.getComponent<Button>()) j["interactable"] = b->interactable();
+    if (auto* sl = obj.getComponent<Slider>()) {
+        j["slider"] = {{"value", sl->value()}, {"min", sl->minValue()}, {"max", sl->maxValue()}};
+    }
+    if (obj.childCount() > 0) {
+        json kids = json::array();
+        for (auto* ch : obj.children())
+            if (!ch->isDestroyed()) kids.push_back(objectJson(*ch));
+        j["children"] = std::move(kids);
+    }
+    return j;
+}
+
+json stateDumpJson() {
+    json d;
+    Scene* scene = SceneManager::active();
+    d["scene"] = scene ? scene->name() : "";
+    d["time"] = Time::time();
+    d["realtime"] = Time::realtime();
+    d["frame"] = Time::frameCount();
+    d["timeScale"] = Time::timeScale();
+    // The store writes its file on every change, so the file is the store.
+    d["settings"] = json::object();
+    if (const std::string& sp = Settings::instance().path(); !sp.empty()) {
+        std::ifstream in(sp, std::ios::binary);
+        if (in) {
+            json parsed = json::parse(in, nullptr, false);
+            if (parsed.is_object()) d["settings"] = std::move(parsed);
+        }
+    }
+    json files = json::array();
+    std::error_code ec;
+    std::vector<std::pair<std::string, uintmax_t>> list;
+    for (auto& e : std::filesystem::directory_iterator(AppPaths::dataDir(), ec))
+        if (e.is_regular_file(ec)) list.emplace_back(e.path().filename().string(), e.file_size(ec));
+    std::sort(list.begin(), list.end());
+    for (auto& [n, s] : list) files.push_back({{"name", n}, {"size", s}});
+    d["dataDir"] = std::move(files);
+    json objs = json::array();
+    if (scene)
+        for (auto* r : scene->roots())
+            if (!r->isDestroyed()) objs.push_back(objectJson(*r));
+    d["objects"] = std::move(objs);
+    return d;
+}
+
+bool writeStateDump(const std::string& path, std::string& error) {
+    std::string text = stateDumpJson().dump(1);
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << text << '\n')) {
+            error = "cannot write " + tmp;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        error = "cannot rename " + tmp + " to " + path + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool writeSettingValue(const std::string& key, const json& value, std::string& error) {
+    bool ok = false;
+    if (value.is_number_integer())
+        ok = Settings::instance().setInt(key, value.get<int>());
+    else if (value.is_number_float())
+        ok = Settings::instance().setFloat(key, value.get<float>());
+    else if (value.is_string())
+        ok = Settings::instance().setString(key, value.get<std::string>());
+    else {
+        error = "only ints, numbers and texts can be stored";
+        return false;
+    }
+    if (!ok) error = "the settings file could not be written";
+    return ok;
+}
+
+}  // namespace engine
