@@ -249,10 +249,13 @@ public:
 
     const char* typeName() const override { return "firebaseController"; }
 
+    /// Asks `lastUpdate` to load or build the update records for the catalogue in the slot.
+    /// False (logged) when there is no keeper or it failed. Game thread.
+    bool updateRecords();
+
 private:
     void handleReply(const std::string& body);
     void fallback(const std::string& errorBody, bool hadErrorBody);
-    bool updateRecords();
 };
 
 }  // namespace game
