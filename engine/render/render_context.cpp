@@ -80,6 +80,23 @@ void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
         return;
     }
 
+    if (std::fabs(m.a) < eps && std::fabs(m.d) < eps) {
+        // A quarter turn: a rotated copy. SDL's software path takes an axis-aligned quad of
+        // triangles for a plain copy and loses the turn of its texture coordinates.
+        Vec2 c = m.apply(r.center());
+        float w = std::round(std::fabs(r.w * m.b)), h = std::round(std::fabs(r.h * m.c));
+        if (w <= 0 || h <= 0) return;
+        SDL_Rect srcRect{s.x, s.y, s.w, s.h};
+        SDL_FRect dst{std::round(c.x - w / 2), std::round(c.y - h / 2), w, h};
+        double angle = m.b > 0 ? 90.0 : -90.0;
+        bool v = flipY != ((m.c > 0) != (m.b > 0));
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (v ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+        SDL_SetTextureAlphaMod(tex, toByte(tint.a));
+        SDL_RenderCopyExF(renderer_.sdl(), tex, &srcRect, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        return;
+    }
+
     float tw = float(texture.width()), th = float(texture.height());
     float u0 = s.x / tw, u1 = (s.x + s.w) / tw, v0 = s.y / th, v1 = (s.y + s.h) / th;
     if (flipX) std::swap(u0, u1);

@@ -1,0 +1,101 @@
+#include "engine/render/shapes.h"
+
+#include "render_fixture.h"
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+class ShapesTest : public FrameTest {};
+
+// Local units are screen pixels here: a world map of 1/18 per unit cancels the camera's 18 px.
+Affine2 pixelSpace() {
+    Affine2 m;
+    m.a = m.d = 1.0f / 18.0f;
+    return m;
+}
+
+TEST_F(ShapesTest, RoundedRectCoversItsFaceAndLeavesCornersOpen) {
+    renderer->beginFrame(Color::hex(0x000000));
+    RenderContext ctx(*renderer, view());
+    // 120x80 px centred on the screen centre (160, 90), corner radius 30; the left edge falls
+    // in the middle of pixel column 100.
+    drawRoundedRect(ctx, pixelSpace(), Rect::centered(0.5f, 0, 120, 80), 30, Color::hex(0xFF8A3D));
+    renderer->endFrame();
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0xFF8A3D));
+    EXPECT_TRUE(near(pixelAt(*renderer, 102, 90), 0xFF8A3D));  // just inside the left edge
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 52), 0xFF8A3D));  // just inside the top edge
+    EXPECT_TRUE(near(pixelAt(*renderer, 102, 52), 0x000000));  // the rounded-off corner
+    EXPECT_TRUE(near(pixelAt(*renderer, 97, 90), 0x000000));   // outside
+    // The edge is feathered: a pixel on the boundary is between the two colours.
+    Rgba edge = pixelAt(*renderer, 100, 90);
+    EXPECT_GT(edge.r, 20);
+    EXPECT_LT(edge.r, 250);
+}
+
+TEST_F(ShapesTest, OutlineIsDrawnInsideTheEdgeOnly) {
+    renderer->beginFrame(Color::hex(0xFFFFFF));
+    RenderContext ctx(*renderer, view());
+    PanelStyle st;
+    st.radius = 10;
+    st.outlineWidth = 6;
+    st.fill = Color::hex(0xFFF8E7);
+    drawPanel(ctx, pixelSpace(), Rect::centered(0, 0, 100, 60), st);
+    renderer->endFrame();
+    EXPECT_TRUE(near(pixelAt(*renderer, 113, 90), 0x2B2D42));  // 3 px inside the left edge
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0xFFF8E7));
+    EXPECT_TRUE(near(pixelAt(*renderer, 105, 90), 0xFFFFFF));
+}
+
+TEST_F(ShapesTest, ButtonLipIsADarkerBandUnderTheFace) {
+    renderer->beginFrame(Color::hex(0xFFFFFF));
+    RenderContext ctx(*renderer, view());
+    PanelStyle st;
+    st.fill = Color::hex(0xFF8A3D);
+    st.lip = Color::hex(0xC85A17);
+    st.lipHeight = 12;
+    st.radius = 8;
+    drawPanel(ctx, pixelSpace(), Rect::centered(0, 0, 100, 60), st);
+    renderer->endFrame();
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 115), 0xC85A17));  // bottom band (screen y 108..120)
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 80), 0xFF8A3D));
+}
+
+TEST_F(ShapesTest, GradientsRunFromTheirStartColour) {
+    struct Case {
+        GradientDirection dir;
+        int startX, startY, endX, endY;
+    };
+    for (Case c : {Case{GradientDirection::Vertical, 160, 1, 160, 178},
+                   Case{GradientDirection::Horizontal, 1, 90, 318, 90}}) {
+        renderer->beginFrame(Color::hex(0x000000));
+        RenderContext ctx(*renderer, view());
+        drawGradientRect(ctx, pixelSpace(), Rect::centered(0, 0, 320, 180), Color::hex(0x7CC8FF),
+                         Color::hex(0xE3F5FF), c.dir);
+        renderer->endFrame();
+        EXPECT_TRUE(near(pixelAt(*renderer, c.startX, c.startY), 0x7CC8FF, 8));
+        EXPECT_TRUE(near(pixelAt(*renderer, c.endX, c.endY), 0xE3F5FF, 8));
+        // Halfway is the mean of the two colours.
+        EXPECT_TRUE(near(pixelAt(*renderer, (c.startX + c.endX) / 2, (c.startY + c.endY) / 2),
+                         0xB0DEFF, 8));
+    }
+}
+
+TEST_F(ShapesTest, EllipseAndSoftShadow) {
+    renderer->beginFrame(Color::hex(0xFFFFFF));
+    RenderContext ctx(*renderer, view());
+    drawEllipse(ctx, pixelSpace(), {-80, 0}, {40, 20}, Color::hex(0x7ED957));
+    drawShadow(ctx, pixelSpace(), Rect::centered(70, 0, 60, 60), 10, 20, Color(0, 0, 0, 1));
+    renderer->endFrame();
+    EXPECT_TRUE(near(pixelAt(*renderer, 80, 90), 0x7ED957));
+    EXPECT_TRUE(near(pixelAt(*renderer, 80 + 36, 90), 0x7ED957));   // inside along x
+    EXPECT_TRUE(near(pixelAt(*renderer, 80, 90 - 24), 0xFFFFFF));   // outside along y
+    EXPECT_TRUE(near(pixelAt(*renderer, 230, 90), 0x000000));
+    // The shadow fades: darker inside its edge than just outside, clear well outside.
+    Rgba inner = pixelAt(*renderer, 200 + 4, 90), outer = pixelAt(*renderer, 200 - 4, 90);
+    EXPECT_LT(inner.r, outer.r);
+    EXPECT_TRUE(near(pixelAt(*renderer, 200 - 14, 90), 0xFFFFFF));
+}
+
+}  // namespace
