@@ -131,6 +131,18 @@ off_t mpgSeek(void* src, off_t off, int whence) {
     return to;
 }
 
+// True if the first MPEG frame carries a Xing or Info header (frame count of the stream).
+bool hasLengthTag(const uint8_t* p, size_t n) {
+    size_t at = 0;
+    if (n >= 10 && std::memcmp(p, "ID3", 3) == 0)
+        at = 10 + ((size_t(p[6] & 0x7f) << 21) | (size_t(p[7] & 0x7f) << 14) |
+                   (size_t(p[8] & 0x7f) << 7) | size_t(p[9] & 0x7f));
+    const size_t end = std::min(n, at + 200);
+    for (size_t i = at; i + 4 <= end; ++i)
+        if (std::memcmp(p + i, "Xing", 4) == 0 || std::memcmp(p + i, "Info", 4) == 0) return true;
+    return false;
+}
+
 bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::string& error) {
     std::call_once(gMpgInit, [] { mpg123_init(); });
     int err = MPG123_OK;
@@ -155,9 +167,10 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
     bool ok = mpg123_replace_reader_handle(mh, mpgRead, mpgSeek, nullptr) == MPG123_OK &&
               mpg123_open_handle(mh, &mem) == MPG123_OK &&
               mpg123_getformat(mh, &rate, &channels, &enc) == MPG123_OK;
+    off_t declared = 0;
     if (ok) {
-        const off_t frames = mpg123_length(mh);
-        pcm.reserve(frames > 0 ? size_t(frames) * 4 + 8192 : n * 12);
+        declared = mpg123_length(mh);
+        pcm.reserve(declared > 0 ? size_t(declared) * 4 + 8192 : n * 12);
     }
     unsigned char* frame = nullptr;
     size_t frameBytes = 0;
@@ -176,6 +189,14 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
         }
     }
     if (!ok) error = std::string("bad MP3 data: ") + mpg123_strerror(mh);
+    // With an encoder's Xing/Info frame the length is known exactly, so a file cut short (an
+    // interrupted download) shows; without one the length is only guessed from the size.
+    const size_t decodedFrames = pcm.size() / 4;
+    if (ok && declared > 0 && hasLengthTag(p, n) && decodedFrames + 2 * 1152 < size_t(declared)) {
+        error = "MP3 data is truncated: " + std::to_string(decodedFrames) + " of " +
+                std::to_string(declared) + " samples";
+        ok = false;
+    }
     mpg123_close(mh);
     mpg123_delete(mh);
     if (!ok) return false;

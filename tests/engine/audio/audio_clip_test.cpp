@@ -80,6 +80,8 @@ TEST(AudioClip, BadDataGivesAnErrorText) {
         {"WAV header only", {wav.begin(), wav.begin() + 20}},
         {"ID3 tag only", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}},
         {"MP3 cut after its first bytes", {mp3.begin(), mp3.begin() + 200}},
+        {"MP3 cut in half (its Info frame gives the length)",
+         {mp3.begin(), mp3.begin() + long(mp3.size() / 2)}},
         {"OGG cut in its headers", {ogg.begin(), ogg.begin() + 100}},
         {"PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13}},
     };
