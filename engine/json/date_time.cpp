@@ -149,16 +149,20 @@ DateTime DateTime::fromUtc(int year, int month, int day, int hour, int minute, i
 
 DateTime DateTime::fromLocal(int year, int month, int day, int hour, int minute, int second,
                              int millisecond) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    std::time_t t = mktime(&tm);
-    return DateTime(std::int64_t(t) * 1000 + millisecond);
+    // mktime re-reads the zone on every call (a stat of /etc/localtime), which dominated
+    // catalogue decoding; localtime_r's offset at a first guess, then at the result, is enough.
+    std::int64_t naive = fromUtc(year, month, day, hour, minute, second, 0).ms_ / 1000;
+    auto offsetAt = [](std::int64_t t) {
+        std::time_t tt = std::time_t(t);
+        std::tm tm{};
+        localtime_r(&tt, &tm);
+        return std::int64_t(tm.tm_gmtoff);
+    };
+    std::int64_t off = offsetAt(naive);
+    std::int64_t t = naive - off;
+    std::int64_t off2 = offsetAt(t);
+    if (off2 != off) t = naive - off2;
+    return DateTime(t * 1000 + millisecond);
 }
 
 std::int64_t DateTime::unixSeconds() const { return ms_ >= 0 ? ms_ / 1000 : -((-ms_ + 999) / 1000); }

@@ -21,16 +21,4 @@ bool failSimd(Failure& f, simdjson::error_code code) {
     return fail(f, std::string("invalid JSON (") + simdjson::error_message(code) + ")");
 }
 
-simdjson::ondemand::parser& parserForDepth(int depth) {
-    thread_local std::vector<std::unique_ptr<simdjson::ondemand::parser>> parsers;
-    while (int(parsers.size()) <= depth)
-        parsers.push_back(std::make_unique<simdjson::ondemand::parser>());
-    return *parsers[size_t(depth)];
-}
-
-int& decodeDepth() {
-    thread_local int depth = 0;
-    return depth;
-}
-
 }  // namespace engine::json::detail

@@ -193,9 +193,19 @@ bool readValue(Value v, T& out, Failure& f) {
     }
 }
 
-/// A parser per nesting depth and thread, so buffers are reused across decodes.
-simdjson::ondemand::parser& parserForDepth(int depth);
-int& decodeDepth();
+/// A parser per nesting depth and thread, so buffers are reused across decodes. Defined here,
+/// not in the library, because the parser's layout follows the includer's build flags.
+inline simdjson::ondemand::parser& parserForDepth(int depth) {
+    thread_local std::vector<std::unique_ptr<simdjson::ondemand::parser>> parsers;
+    while (int(parsers.size()) <= depth)
+        parsers.push_back(std::make_unique<simdjson::ondemand::parser>());
+    return *parsers[size_t(depth)];
+}
+
+inline int& decodeDepth() {
+    thread_local int depth = 0;
+    return depth;
+}
 
 }  // namespace detail
 
