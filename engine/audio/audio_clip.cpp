@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "engine/audio/pcm_convert.h"
@@ -254,6 +255,12 @@ std::shared_ptr<AudioClip> AudioClip::loadMemory(const void* data, size_t size, 
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        // A directory opens, and its "size" can be huge: never read one as a sound.
+        error = path + ": not a file";
+        return nullptr;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = path + ": cannot open (" + std::strerror(errno) + ")";

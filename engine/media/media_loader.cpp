@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,6 +77,12 @@ class Workers {
 };
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        // A directory opens, and its "size" can be huge: never read one as a picture.
+        error = path + ": not a file";
+        return false;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = path + ": cannot open (" + std::strerror(errno) + ")";

@@ -99,13 +99,15 @@ TEST_F(MediaLoaderTest, BadFilesEndWithAnErrorText) {
     const std::string base = "file://" + dir.string() + "/";
 
     std::vector<std::shared_ptr<PictureLoad>> pictures;
-    for (const char* name : {"missing.png", "truncated.png", "text.png", "empty.png"})
+    std::filesystem::create_directory(dir / "folder.png");
+    for (const char* name :
+         {"missing.png", "truncated.png", "text.png", "empty.png", "folder.png", ""})
         pictures.push_back(MediaLoader::loadPicture(base + name));
     pictures.push_back(
         MediaLoader::loadPicture(base + "../" + dir.filename().string() + "/good.png"));
     pictures.push_back(MediaLoader::loadPicture("https://example.invalid/good.png"));
     std::vector<std::shared_ptr<SoundLoad>> sounds;
-    for (const char* name : {"missing.mp3", "picture.mp3", "header.mp3"})
+    for (const char* name : {"missing.mp3", "picture.mp3", "header.mp3", "folder.png", ""})
         sounds.push_back(MediaLoader::loadSound(base + name));
     drainLoads();
 
