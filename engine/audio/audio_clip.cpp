@@ -269,6 +269,11 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::str
     std::vector<uint8_t> bytes;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long n = std::ftell(f);
+        if (n > (256L << 20)) {  // decoders take an int length; no sound comes near this
+            std::fclose(f);
+            error = path + ": too large for a sound";
+            return nullptr;
+        }
         if (n > 0) bytes.resize(size_t(n));
         std::fseek(f, 0, SEEK_SET);
     }

@@ -76,6 +76,9 @@ class Workers {
     bool stopping_ = false;
 };
 
+// Decoders take an int length; no cached picture or sound comes near this.
+constexpr long kMaxFileBytes = 256L << 20;
+
 bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
@@ -91,9 +94,9 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& e
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
-    if (size < 0) {
+    if (size < 0 || size > kMaxFileBytes) {
         std::fclose(f);
-        error = path + ": not a readable file";
+        error = path + (size < 0 ? ": not a readable file" : ": too large for a picture or sound");
         return false;
     }
     out.resize(size_t(size));
