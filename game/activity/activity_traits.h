@@ -1,0 +1,80 @@
+#pragma once
+// What sets one activity controller apart from the others in the shared skeleton: which scene it
+// reloads, how many questions it needs, how its countdown and side menu behave, how it ends.
+// Each controller fills one of these in its constructor; the skeleton reads it, never the class.
+#include <optional>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace game {
+
+/// Which countdown a timed activity runs (sureBar).
+enum class Countdown {
+    None,         ///< no time bar
+    PerActivity,  ///< running out ends the activity
+    PerQuestion,  ///< running out answers the current question wrongly (onQuestionTimeUp)
+};
+
+/// How the final score is turned into what the scoreboard shows.
+enum class ScoreDisplay {
+    NegativeToZero,    ///< `score` itself is raised to 0 when negative
+    ClampScore,        ///< `score` itself is limited to 0 ... 100
+    LabelZeroBelowOne, ///< `score` is kept; the label shows "0" when it is below 1
+    LabelClamp,        ///< `score` is kept; the label shows "0" below 1 and "100" above 100
+};
+
+struct ActivityTraits {
+    /// The controller's own scene, reloaded by retryGame ("MGL01", ...).
+    std::string sceneName;
+
+    // ---- Preparing ----
+    /// Sets the screen to landscape-left at scene start.
+    bool setsOrientation = true;
+    /// Sets the time scale to 1 at scene start.
+    bool resetsTimeScale = false;
+    /// Takes `screenWidth` at scene start (needed by the touch outside the side menu).
+    bool takesScreenWidth = true;
+    /// Applies the stored music setting at scene start (sesOpenAndClose).
+    bool appliesMusicSetting = true;
+    /// Hides the side menu's first child at scene start.
+    bool hidesMenuCoverAtStart = true;
+    /// Loads the questions' sounds (soundAdd) as well as their pictures.
+    bool usesSounds = true;
+    /// Sets `soruSayisi` to the pruned list's length (card memory keeps its fixed card count).
+    bool setsSoruSayisi = true;
+    /// Local scale of the confetti spawned on the play button once the list is ready; nullopt:
+    /// no effect at all.
+    std::optional<engine::Vec3> playEffectScale = engine::Vec3{50, 50, 1};
+    /// The play-button confetti keeps the template's own scale (playEffectScale is ignored).
+    bool playEffectTemplateScale = false;
+
+    // ---- Playing ----
+    /// Fewest questions that let play start; fewer reload the scene.
+    int minimumToPlay = 1;
+    /// Writes "count :" and the list length before deciding.
+    bool logsCountBeforePlay = false;
+    /// The controller tracks `oyunBasladiMi` (set by the play entry).
+    bool hasOyunBasladiMi = true;
+    Countdown countdown = Countdown::None;
+    /// The countdown also stands still while the side menu is open.
+    bool countdownHoldsInMenu = false;
+
+    // ---- Side menu ----
+    /// A touch in the right two thirds of the screen closes the open side menu.
+    bool touchOutsideCloses = true;
+    /// Opening the side menu freezes the game (time scale 0 after 0.5 s); off in voice answer.
+    bool menuFreezesGame = true;
+
+    // ---- End ----
+    /// Game seconds endGame waits before it does anything (0: it runs at once).
+    double endInitialWaitSec = 0;
+    /// Game seconds waited after each confetti burst (0: both bursts come at once).
+    double waitAfterBurstSec = 0;
+    ScoreDisplay scoreDisplay = ScoreDisplay::LabelZeroBelowOne;
+    /// Local scales of the end's confetti bursts and of the star sparkles.
+    engine::Vec3 confettiScale{1, 1, 1};
+    engine::Vec3 starsScale{1, 1, 1};
+};
+
+}  // namespace game
