@@ -9,11 +9,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/automation_host.h"
 #include "app/options.h"
 #include "app/scenes.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/microphone.h"
+#include "engine/automation/program_host.h"
 #include "engine/automation/script.h"
 #include "engine/core/frame.h"
 #include "engine/core/log.h"

@@ -263,8 +263,12 @@ bool ScriptRunner::step(const ScriptCommand& c) {
             phase_ = 1;
             return false;  // release next frame, like a finger
         }
-        host_.pointer(2, from_);
-        return true;
+        if (phase_ == 1) {
+            host_.pointer(2, from_);
+            phase_ = 2;
+            return false;
+        }
+        return true;  // the next command starts a frame after the release
     }
     if (k == "press" || k == "release") {
         GameObject* g = target(v, why);
@@ -316,7 +320,11 @@ bool ScriptRunner::step(const ScriptCommand& c) {
             if (t >= 1.0f) phase_ = 2;
             return false;
         }
-        host_.pointer(2, to_);
+        if (phase_ == 2) {
+            host_.pointer(2, to_);
+            phase_ = 3;
+            return false;
+        }
         return true;
     }
     if (k == "key" || k == "axis") {

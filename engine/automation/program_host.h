@@ -4,21 +4,25 @@
 #include "engine/automation/script.h"
 
 namespace engine {
-class Renderer;
-}
 
-class ProgramHost : public engine::AutomationHost {
+class Renderer;
+
+/// The host a running program gives its script: scripted pointers and keys go through Input,
+/// screenshots come from `renderer`'s last frame.
+class ProgramHost : public AutomationHost {
 public:
-    explicit ProgramHost(engine::Renderer& renderer) : renderer_(renderer) {}
-    std::optional<engine::Vec2> screenCenter(engine::GameObject& obj) override;
-    void pointer(int phase, engine::Vec2 screenPx) override;
+    explicit ProgramHost(Renderer& renderer) : renderer_(renderer) {}
+    std::optional<Vec2> screenCenter(GameObject& obj) override;
+    void pointer(int phase, Vec2 screenPx) override;
     void key(const std::string& name, bool down) override;
     void axis(const std::string& name, float value) override;
     bool screenshot(const std::string& path, std::string& error) override;
     bool dump(const std::string& path, std::string& error) override;
     bool setSetting(const std::string& key, const nlohmann::json& value, std::string& error) override;
-    std::optional<std::string> textOf(engine::GameObject& obj) override;
+    std::optional<std::string> textOf(GameObject& obj) override;
 
 private:
-    engine::Renderer& renderer_;
+    Renderer& renderer_;
 };
+
+}  // namespace engine

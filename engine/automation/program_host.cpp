@@ -1,18 +1,24 @@
-#include "app/automation_host.h"
+#include "engine/automation/program_host.h"
 
 #include "engine/automation/state_dump.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input.h"
+#include "engine/ui/event_system.h"
 #include "engine/render/renderer.h"
 
-using namespace engine;
+namespace engine {
 
 namespace {
 // Scripted pointers use an id of their own, above any real finger.
 constexpr int kScriptPointer = 9;
 }  // namespace
 
-std::optional<Vec2> ProgramHost::screenCenter(GameObject& obj) { return objectScreenCenter(obj); }
+std::optional<Vec2> ProgramHost::screenCenter(GameObject& obj) {
+    // A command may run before the scene's first layout pass (the first frame of a scene, or
+    // right after objects moved): place everything first so the tap lands where it will be drawn.
+    obj.scene().service<EventSystem>().updateLayout();
+    return objectScreenCenter(obj);
+}
 
 void ProgramHost::pointer(int phase, Vec2 px) {
     TouchPhase p = phase == 0 ? TouchPhase::Began : phase == 1 ? TouchPhase::Moved : TouchPhase::Ended;
@@ -36,3 +42,5 @@ bool ProgramHost::setSetting(const std::string& key, const nlohmann::json& value
 }
 
 std::optional<std::string> ProgramHost::textOf(GameObject& obj) { return objectText(obj); }
+
+}  // namespace engine

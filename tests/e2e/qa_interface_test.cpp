@@ -1,0 +1,137 @@
+// The QA interface through the real binary on the qaFixture scene: commands, dump, screenshot and
+// exit codes.
+#include <gtest/gtest.h>
+
+#include "run_kelime.h"
+
+using namespace e2e;
+
+namespace {
+
+RunResult runScript(const Sandbox& box, const std::string& script, std::vector<std::string> extra = {}) {
+    box.write("script.jsonl", script);
+    std::vector<std::string> args{"--scene", "qaFixture", "--seed", "1", "--script", box.file("script.jsonl"),
+                                  "--dump", box.file("dump.json")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runKelime(box, args);
+}
+
+TEST(QaInterface, TapsGoThroughTheNormalInputPathAndTheDumpShowsTheResult) {
+    Sandbox box("taps");
+    auto r = runScript(box, R"({"waitUntil": {"object": "addButton"}}
+{"tap": "addButton"}
+{"tap": "addButton"}
+{"tap": "disabledButton"}
+{"tap": {"path": "Canvas/panel/grid/card4"}}
+{"expect": {"text": "counter", "equals": "3"}}
+{"set": {"muzik": 1, "kq4Ses": "sesAcik"}}
+)");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto dump = box.readJson("dump.json");
+    EXPECT_EQ(dump["scene"], "qaFixture");
+    EXPECT_EQ(dump["timeScale"], 1.0);
+    EXPECT_EQ(dump["settings"]["muzik"], 1);
+    EXPECT_EQ(dump["settings"]["kq4Ses"], "sesAcik");
+    auto* counter = findObject(dump["objects"], "counter");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ((*counter)["text"], "3");
+    auto* disabled = findObject(dump["objects"], "disabledButton");
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_EQ((*disabled)["interactable"], false);
+    auto* slider = findObject(dump["objects"], "slider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ((*slider)["slider"]["value"], 3.0);
+    EXPECT_TRUE(dump["objects"][0].contains("position"));
+}
+
+TEST(QaInterface, NthTapsTheIthObjectOfThatNameInTreeOrder) {
+    Sandbox box("nth");
+    auto r = runScript(box, R"({"tap": "label", "nth": 99}
+)");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("line 1: tap: only"), std::string::npos) << r.output;
+}
+
+TEST(QaInterface, GameTimeWaitsFreezeWithTheTimeScaleAndRealtimeWaitsDoNot) {
+    Sandbox box("freeze");
+    auto r = runScript(box, R"({"wait": 1.1}
+{"expect": {"text": "sequenceText", "equals": "bir"}}
+{"tap": "freezeButton"}
+{"waitRealtime": 3}
+{"expect": {"text": "sequenceText", "equals": "bir"}}
+{"expect": {"text": "timeScaleText", "equals": "donduruldu"}}
+{"tap": "freezeButton"}
+{"wait": 1.05}
+{"expect": {"text": "sequenceText", "equals": "iki"}}
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(QaInterface, DragMovesACardOntoTheDropZoneOrBackHome) {
+    Sandbox box("drag");
+    auto r = runScript(box, R"({"drag": "dragCard", "to": "dropZone", "seconds": 0.3}
+{"expect": {"text": "dropText", "equals": "bırakıldı"}}
+{"drag": "dragCard", "to": [20, 20], "seconds": 0.2}
+{"expect": {"text": "dropText", "equals": "geri döndü"}}
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(QaInterface, ExitCodesTellWhatEndedTheRun) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> extra;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"expect", "{\"wait\": 0.1}\n{\"expect\": {\"text\": \"counter\", \"equals\": \"7\"}}\n", {}, 1,
+         "line 2: expect {\"equals\":\"7\",\"text\":\"counter\"} failed: found text \"0\""},
+        {"timeout", "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 0.5}\n", {}, 1,
+         "line 1: waitUntil {\"scene\":\"menu\"} timed out after 0.5"},
+        {"missing", "{\"tap\": \"nobody\"}\n", {}, 1, "line 1: tap: no active object named \"nobody\""},
+        {"badscript", "{\"wait\": 1}\n{\"jump\": 3}\n", {}, 2, "line 2: no known command"},
+        {"limit", "{\"tap\": \"freezeButton\"}\n{\"wait\": 1}\n", {"--seconds", "2"}, 3,
+         "time limit of 2 s ran out at script line 2"},
+        {"quit", "{\"quit\": true}\n{\"expect\": {\"scene\": \"nowhere\"}}\n", {}, 0, ""},
+    };
+    for (auto& c : cases) {
+        Sandbox box(std::string("exit-") + c.name);
+        auto r = runScript(box, c.script, c.extra);
+        EXPECT_EQ(r.exitCode, c.code) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+    }
+}
+
+TEST(QaInterface, BadUsageIsExitCodeTwo) {
+    Sandbox box("usage");
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--no-such-option"}, {"--size", "huge"}, {"--scene", "noSuchScene"}, {"--script", "/nonexistent"}}) {
+        auto r = runKelime(box, args);
+        EXPECT_EQ(r.exitCode, 2) << args[0] << ": " << r.output;
+    }
+}
+
+TEST(QaInterface, WithoutAScriptAHeadlessRunEndsAfterItsFramesWithDumpAndScreenshot) {
+    Sandbox box("frames");
+    auto r = runKelime(box, {"--scene", "qaFixture", "--frames", "5", "--dump", box.file("d.json"), "--screenshot",
+                             box.file("s.png"), "--size", "640x360"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto dump = box.readJson("d.json");
+    EXPECT_EQ(dump["frame"], 5);
+    std::string png = box.read("s.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 360u);
+
+    auto r2 = runKelime(box, {"--scene", "qaFixture", "--seconds", "0.5", "--dump", box.file("d2.json")});
+    ASSERT_EQ(r2.exitCode, 0) << r2.output;
+    EXPECT_NEAR(box.readJson("d2.json")["realtime"].get<double>(), 0.5, 0.02);
+}
+
+}  // namespace
