@@ -44,6 +44,7 @@ void Button::applyLook() {
     if (g) {
         g->stateTint = !interactable_ ? disabledColor : pressed_ ? pressedColor : normalColor;
         g->pressedLook = pressed_;
+        g->stateGrey = interactable_ ? 0 : disabledGrey;
     }
     float depth = 0;
     if (pressed_) {

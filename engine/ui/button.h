@@ -17,7 +17,9 @@ public:
     /// Tints put on the target graphic (multiplied into its colour).
     Color normalColor = Color::white();
     Color pressedColor = Color(0.92f, 0.92f, 0.92f, 1);
-    Color disabledColor = Color(0.78f, 0.78f, 0.8f, 0.6f);
+    Color disabledColor = Color(1, 1, 1, 0.75f);
+    /// How grey the target turns while not interactable (0..1).
+    float disabledGrey = 0.85f;
     /// How far the label and other children move down while pressed, reference units. Negative:
     /// the target's lip height (a panel with an 8-unit lip moves its face down by 8).
     float pressDepth = -1;

@@ -21,6 +21,9 @@ public:
 
     /// Set by a Button on its target: multiplied into `color` when drawing.
     Color stateTint = Color::white();
+    /// Set by a Button on its target: 0..1, how far colours are blended to their grey (the
+    /// disabled look).
+    float stateGrey = 0;
     /// Set by a Button on its target while held: the pressed look (shapes drop their lip and
     /// move down).
     bool pressedLook = false;
@@ -36,6 +39,13 @@ public:
 protected:
     /// `color` * `stateTint` (the drawing context applies its own alpha).
     Color drawColor() const { return color * stateTint; }
+    /// A colour of the look (a panel's fill, lip, outline) with the tint and grey applied.
+    Color shade(Color c) const {
+        c = c * color * stateTint;
+        if (stateGrey <= 0) return c;
+        float y = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        return Color::lerp(c, Color(y, y, y, c.a), stateGrey);
+    }
 };
 
 }  // namespace engine

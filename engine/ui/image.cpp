@@ -28,13 +28,13 @@ void Image::draw(RenderContext& ctx) {
             if (sprite && sprite->texture)
                 ctx.drawTexture(*sprite->texture, &sprite->rect, m, spriteRect(), c);
             else
-                drawRoundedRect(ctx, m, r, 0, c);
+                drawRoundedRect(ctx, m, r, 0, shade(Color::white()));
             break;
         case Shape::Panel: {
             PanelStyle st = panel;
-            st.fill = st.fill * c;
-            st.outline = st.outline * c;
-            st.lip = st.lip * c;
+            st.fill = shade(st.fill);
+            st.outline = shade(st.outline);
+            st.lip = shade(st.lip);
             st.shadow.a *= c.a;
             if (pressedLook && st.lipHeight > 0) {
                 // Pressed: the face sinks onto where its lip was.
@@ -46,11 +46,11 @@ void Image::draw(RenderContext& ctx) {
             break;
         }
         case Shape::Gradient:
-            drawGradientRoundedRect(ctx, m, r, panel.radius, gradientFrom * c, gradientTo * c,
+            drawGradientRoundedRect(ctx, m, r, panel.radius, shade(gradientFrom), shade(gradientTo),
                                     gradientDirection);
             break;
         case Shape::Ellipse:
-            drawEllipse(ctx, m, r.center(), {r.w / 2, r.h / 2}, panel.fill * c);
+            drawEllipse(ctx, m, r.center(), {r.w / 2, r.h / 2}, shade(panel.fill));
             break;
     }
 }
