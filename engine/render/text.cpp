@@ -20,6 +20,7 @@ namespace {
 
 struct FontTable {
     std::map<std::pair<int, int>, TTF_Font*> open;
+    std::unordered_map<TTF_Font*, int> spaceWidths;
     bool missingLogged[2] = {false, false};
 };
 
@@ -72,6 +73,7 @@ void Fonts::closeAll() {
     FontTable& t = fonts();
     for (auto& [k, f] : t.open) TTF_CloseFont(f);
     t.open.clear();
+    t.spaceWidths.clear();
 }
 
 // ---- colours and rich text ----
@@ -281,6 +283,18 @@ struct Line {
     int width = 0;
 };
 
+// Width of a space per open font; asked for by every layout.
+int spaceWidth(TTF_Font* f) {
+    auto& widths = fonts().spaceWidths;
+    auto it = widths.find(f);
+    if (it != widths.end()) return it->second;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, " ", &w, &h);
+    w = std::max(1, w);
+    widths.emplace(f, w);
+    return w;
+}
+
 int sizeOf(TTF_Font* f, const std::string& s) {
     if (s.empty()) return 0;
     int w = 0, h = 0;
@@ -336,7 +350,7 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
 
     const bool wrap = style.wrap && rect.w > 0;
     const int maxW = int(std::floor(rect.w * pixelScale + 0.5f));
-    const int spaceW = std::max(1, sizeOf(f, " "));
+    const int spaceW = spaceWidth(f);
 
     std::vector<Line> lines(1);
     std::vector<Part> word;
@@ -344,6 +358,7 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
     Color spaceColor = style.color;
 
     auto wordWidth = [&](const std::vector<Part>& w) {
+        if (w.size() == 1) return sizeOf(f, w[0].text);
         std::string plain;
         for (auto& p : w) plain += p.text;
         return sizeOf(f, plain);
@@ -417,7 +432,10 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
         if (style.hAlign == HAlign::Right) x = boxW - line.width;
         float y = top + float(li) * lineSkip;
         for (const Part& p : line.parts) {
-            int w = sizeOf(f, p.text);
+            // A one-word line was measured already; longer runs are measured whole so the box
+            // matches the rendered line to the pixel.
+            bool oneWord = line.parts.size() == 1 && p.text.find(' ') == std::string::npos;
+            int w = oneWord ? line.width : sizeOf(f, p.text);
             if (p.text.find_first_not_of(' ') != std::string::npos) {
                 TextRun run;
                 run.text = p.text;

@@ -1,0 +1,192 @@
+// Decoding the catalogue reply into records, next to a bare simdjson walk of the same text.
+//
+// The bare walk is what any decoder must do at least: parse the envelope, unescape the payload
+// text, parse it, unescape the catalogue text, parse it and read every value once. The real
+// decoder does that and fills the records (texts copied, dates converted).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include "game/catalogue/firebase_controller.h"
+
+namespace {
+
+using game::firebaseController;
+
+// A catalogue of `units` x `activities` x `questions` questions with the fields and text sizes
+// the content server sends (about 780 bytes a question).
+std::string generatedCatalogue(int units, int activities, int questions) {
+    nlohmann::ordered_json p = {{"description", "Oluşturulmuş katalog"}, {"flag", 1}, {"isEdit", false},
+                                {"key", "gen"}, {"name", "Büyük Proje"},
+                                {"projectLogoUrl", "https://cdn.example.org/media/logo.png"},
+                                {"imageFileSize", 12345},
+                                {"publisher", {{"flag", 1}, {"imageUrl", "https://cdn.example.org/p.png"},
+                                               {"imageFileSize", 999}, {"isEdit", false}, {"mail", "a@b.c"},
+                                               {"name", "Yayınevi"}, {"phone", "0"}, {"web", "https://example.org"},
+                                               {"key", "pub"}, {"updateDate", "2025-09-01T09:00:00"}}},
+                                {"units", nlohmann::ordered_json::array()},
+                                {"updateDate", "2025-09-01T09:00:00"}};
+    const char* codes[] = {"MGL01", "HWL01", "DQQ01", "COW01", "KKW01", "PGG02", "SR01", "PGG01", "SWR01", "HSS01"};
+    for (int u = 0; u < units; ++u) {
+        nlohmann::ordered_json unit = {{"csms", nlohmann::ordered_json::array()}, {"name", "Ünite " + std::to_string(u)},
+                                       {"updateDate", "2025-09-01T09:00:00.000Z"}, {"description", ""},
+                                       {"imageUrl", ""}, {"imageFileSize", 0}};
+        for (int a = 0; a < activities; ++a) {
+            nlohmann::ordered_json csm = {{"code", codes[a % 10]}, {"description", ""}, {"flag", 1}, {"isEdit", false},
+                                          {"key", "csm-" + std::to_string(u) + "-" + std::to_string(a)},
+                                          {"name", "Etkinlik " + std::to_string(a)}, {"price", "0"}, {"skill", "okuma"},
+                                          {"questions", nlohmann::ordered_json::array()},
+                                          {"updateDate", "2025-09-01T09:00:00"}, {"imageUrl", ""}, {"imageFileSize", 0}};
+            for (int q = 0; q < questions; ++q) {
+                std::string key = "q-" + std::to_string(u) + "-" + std::to_string(a) + "-" + std::to_string(q);
+                csm["questions"].push_back(
+                    {{"key", key},
+                     {"image", "https://cdn.example.org/projects/gen/media/images/" + key + "-picture.png"},
+                     {"imageFileSize", 48213 + q},
+                     {"sound", "https://cdn.example.org/projects/gen/media/sounds/" + key + "-spoken.mp3"},
+                     {"soundFileSize", 6120 + q},
+                     {"text", "The quick brown fox jumps " + std::to_string(q)},
+                     {"description", "the quick brown fox;a quick brown fox;quick brown fox jumps;fox"},
+                     {"imageName", key + "-picture.png"},
+                     {"soundName", key + "-spoken.mp3"},
+                     {"videoName", ""},
+                     {"videoSize", 0},
+                     {"videoUrl", ""},
+                     {"updateDate", "2025-09-0" + std::to_string(1 + q % 9) + "T09:00:00.000+03:00"},
+                     {"pages", nlohmann::ordered_json::array()},
+                     {"sounds", nlohmann::ordered_json::array()}});
+            }
+            unit["csms"].push_back(csm);
+        }
+        p["units"].push_back(unit);
+    }
+    return p.dump();
+}
+
+std::string envelopeOf(const std::string& projeJson) {
+    nlohmann::ordered_json ek = {{"projeJson", projeJson},
+                                 {"downloadFiles", {{{"url", "~/archives/part1.zip"}, {"size", 1000}}}},
+                                 {"totalSize", 1000},
+                                 {"SpeechApiSelect", 1}};
+    nlohmann::ordered_json env = {{"sonuc", true}, {"mesaj", "anahtar"}, {"ek", ek.dump()}};
+    return env.dump();
+}
+
+std::string demoCatalogue() {
+    std::ifstream in(std::string(KELIME_BUILD_CONTENT_DIR) + "/catalogue.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Reads every value of `v` once: what "parsing the text" costs with nothing stored.
+size_t walk(simdjson::ondemand::value v) {
+    using simdjson::ondemand::json_type;
+    size_t n = 0;
+    switch (v.type().value()) {
+        case json_type::object:
+            for (auto field : v.get_object()) {
+                n += field.unescaped_key().value().size();
+                n += walk(field.value().value());
+            }
+            break;
+        case json_type::array:
+            for (auto e : v.get_array()) n += walk(e.value());
+            break;
+        case json_type::string:
+            n += v.get_string().value().size();
+            break;
+        case json_type::number:
+            n += size_t(v.get_double().value());
+            break;
+        case json_type::boolean:
+            n += v.get_bool().value();
+            break;
+        case json_type::null:
+            break;
+    }
+    return n;
+}
+
+size_t bareCatalogue(simdjson::ondemand::parser& parser, std::string_view text) {
+    simdjson::padded_string padded(text);
+    auto doc = parser.iterate(padded);
+    return walk(doc.get_value().value());
+}
+
+std::string_view stringMember(simdjson::ondemand::parser& parser, simdjson::padded_string& text,
+                              const char* key, std::string& keep) {
+    auto doc = parser.iterate(text);
+    keep.assign(doc[key].get_string().value());
+    return keep;
+}
+
+size_t bareReply(std::string_view envelope) {
+    static simdjson::ondemand::parser p1, p2, p3;
+    simdjson::padded_string env(envelope);
+    std::string ekText, projeText;
+    stringMember(p1, env, "ek", ekText);
+    simdjson::padded_string ek(ekText);
+    stringMember(p2, ek, "projeJson", projeText);
+    return bareCatalogue(p3, projeText);
+}
+
+size_t realReply(std::string_view envelope) {
+    auto cevap = firebaseController::decodeCevap(envelope);
+    auto payload = firebaseController::decodeResponse(cevap->ek.text);
+    auto proje = firebaseController::decodeProje(*payload->projeJson);
+    return proje->units->size();
+}
+
+void setBytes(benchmark::State& state, size_t bytes) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void BM_Catalogue_Demo_Decoder(benchmark::State& state) {
+    const std::string text = demoCatalogue();
+    if (!firebaseController::decodeProje(text)) {
+        state.SkipWithError("demo catalogue missing or broken (build the sample_content target)");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(firebaseController::decodeProje(text));
+    setBytes(state, text.size());
+}
+
+void BM_Catalogue_Demo_BareSimdjson(benchmark::State& state) {
+    const std::string text = demoCatalogue();
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) benchmark::DoNotOptimize(bareCatalogue(parser, text));
+    setBytes(state, text.size());
+}
+
+const std::string& largeReply() {
+    static const std::string text = envelopeOf(generatedCatalogue(10, 10, 60));
+    return text;
+}
+
+void BM_Reply_6000Questions_Decoder(benchmark::State& state) {
+    const std::string& text = largeReply();
+    if (realReply(text) != 10) {
+        state.SkipWithError("generated reply does not decode");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(realReply(text));
+    setBytes(state, text.size());
+}
+
+void BM_Reply_6000Questions_BareSimdjson(benchmark::State& state) {
+    const std::string& text = largeReply();
+    for (auto _ : state) benchmark::DoNotOptimize(bareReply(text));
+    setBytes(state, text.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Catalogue_Demo_Decoder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Catalogue_Demo_BareSimdjson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Reply_6000Questions_Decoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply_6000Questions_BareSimdjson)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,112 @@
+#pragma once
+// The per-activity downloader of the menu scene: fetches one activity's missing or outdated
+// pictures, then its sounds, every request of a group in flight at once, stores each file whole
+// under its cache name, stamps the update records and opens the activity scene.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/json/date_time.h"
+#include "game/cache/data_bar.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+class csmsDataDownload : public engine::Behaviour {
+public:
+    /// One question that needs media (filled by the launch checks).
+    struct dataUrlModel {
+        std::string key;
+        /// Cache name of the picture; empty when there is none.
+        std::string imageName;
+        std::string imageUrl;
+        /// Cache name of the sound; empty when there is none.
+        std::string soundName;
+        std::string sounUrl;
+        /// The question's catalogue date (not used here).
+        engine::DateTime lastUpdateDate;
+    };
+    struct imageUrlClass {
+        std::string imageName;
+        std::string imageUrl;
+    };
+    struct soundUrlClass {
+        std::string soundName;
+        std::string sounUrl;
+    };
+    /// One question's stamp before it is merged into the update records. Local times in the
+    /// general date-and-time form.
+    struct questinSaveModel {
+        std::string key;
+        std::string imageName;
+        std::string imageUpdateDate;
+        std::string soundName;
+        std::string soundUpdateDate;
+        std::string questionLastUpdateDate;
+    };
+
+    /// The download list.
+    std::vector<dataUrlModel> dataUrlList;
+    /// The stamps of this download (filled by jsonSave).
+    std::vector<questinSaveModel> questinSaveModelList;
+    /// The pictures and sounds to fetch.
+    std::vector<imageUrlClass> imageUrl;
+    std::vector<soundUrlClass> soundUrl;
+    /// The progress bar.
+    engine::Handle<dataBar> indirmeBari;
+    /// Files to fetch, files stored so far.
+    int indirilecekNesneSayisi = 0;
+    int indirilenNesneSayisi = 0;
+    /// The scene to open.
+    std::string sahneName;
+
+    /// Called on the game thread once every request of a group has finished and at least one
+    /// of them failed (the argument says which file); nothing is stamped then. The menu shows
+    /// its warning from here.
+    std::function<void(const std::string& failedName)> onFailed;
+
+    /// Starts the download for the activity button `button` (its tag names the scene). Returns at
+    /// once; the requests run as timed step sequences of this behaviour. Game thread.
+    void dataDownload(engine::GameObject& button);
+    /// Starts the picture group (or the sounds, or the final step when there is nothing).
+    void downloadFiles();
+    /// Starts the sound group, or the final step when there are no sounds.
+    void downloadStartSound();
+    /// One file: GET `url`, store it as `name` in the app data directory.
+    engine::Task downloadImage(std::string name, std::string url);
+    engine::Task downloadSound(std::string name, std::string url);
+    /// Stamps every listed question with the current time, writes the update records and opens
+    /// `sahneName`.
+    void jsonSave();
+
+    /// Failures in the running group so far.
+    int failedCount() const { return failed_; }
+    /// True once jsonSave has run.
+    bool finished() const { return finished_; }
+
+    const char* typeName() const override { return "csmsDataDownload"; }
+
+    /// Picture/sound stamps of one download merged into the process-wide update records for unit
+    /// `uniteID` and activity code `csmsCode` (entries created when missing). Game thread.
+    static void mergeStamps(const std::vector<questinSaveModel>& stamps, const std::string& uniteID,
+                            const std::string& csmsCode);
+
+private:
+    enum class Group { None, Images, Sounds };
+    /// Fetches and stores one file; true when it was stored.
+    engine::Task fetch(std::string name, std::string url, bool picture, bool* stored);
+    void groupFileDone(Group g, bool stored, const std::string& name);
+
+    Group group_ = Group::None;
+    int groupDone_ = 0;
+    int failed_ = 0;
+    std::string firstFailed_;
+    bool finished_ = false;
+};
+
+}  // namespace game

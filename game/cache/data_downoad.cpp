@@ -1,0 +1,413 @@
+#include "game/cache/data_downoad.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/json/date_time.h"
+#include "engine/net/web_request.h"
+#include "engine/platform/app_paths.h"
+#include "engine/platform/application.h"
+#include "engine/platform/file_util.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/settings.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/zip/zip_archive.h"
+#include "game/cache/cache_names.h"
+#include "game/cache/culture.h"
+#include "game/cache/panel_look.h"
+#include "game/catalogue/settings_keys.h"
+
+namespace game {
+
+using engine::log::error;
+using engine::log::info;
+
+namespace {
+
+constexpr double kMiB = 1048576.0;
+// Largest piece of the body accounted at once: the bar's counters move in these steps.
+constexpr size_t kChunk = 256;
+
+engine::Settings& settings() { return engine::Settings::instance(); }
+
+void openLoadingScene() {
+    settings().setString(settingsKey::SceneName, "menu");
+    engine::SceneManager::load("loadingScene");
+}
+
+}  // namespace
+
+std::string dataDownoad::FormatSize(double bytes) {
+    double n = bytes;
+    size_t u = 0;
+    // nearbyint rounds ties to even under the default rounding mode, so 512 stays in its unit
+    // and 513 moves on.
+    while (u + 1 < boyutArray.size() && std::nearbyint(n / 1024) >= 1) {
+        n /= 1024;
+        ++u;
+    }
+    return formatOneDecimal(n) + " " + boyutArray[u];
+}
+
+void dataDownoad::start() {
+    // The desktop has no runtime microphone permission; a phone build asks for it here.
+    engine::Screen::setKeepAwake(true);
+    engine::Screen::setOrientation(engine::ScreenOrientation::LandscapeLeft);
+}
+
+void dataDownoad::downloadFiles() {
+    info("İndirme başlıyor");
+    indirilenNesne = 0;
+    archives_.clear();
+    double total = 0;
+    if (const auto& r = firebaseController::response) {
+        archives_ = r->downloadFiles;
+        total = double(r->totalSize);
+    }
+    indirilecekToplamNesneSayisi = float(archives_.size());
+    if (archives_.empty()) {
+        openLoadingScene();
+        return;
+    }
+    if (auto* bar = indirmeBari.get()) {
+        bar->indirilecekToplamSayi = float(archives_.size());
+        bar->indirilecekToplamBoyut = FormatSize(total);
+    }
+    indirilecekToplamBoyut = total;
+    kalanIndirmeBoyutu.store(total, std::memory_order_relaxed);
+    downloadOnay();
+}
+
+void dataDownoad::dataDownloading() {
+    info("İndirme başlıyor");
+    auto& s = settings();
+    engine::DateTime reference = engine::DateTime::now().addDays(-500);
+    if (s.getInt(settingsKey::ilkGiriskq4) != 0) {
+        auto stored = engine::DateTime::parseGeneralForm(s.getString(settingsKey::jsonUpdateDate));
+        if (stored)
+            reference = *stored;
+        else
+            engine::log::warning("jsonUpdateDate does not read back; taking 500 days ago");
+    }
+    info("Saat Kontrolü yapıldı update date:" + reference.toGeneralForm());
+    indirilecekImageUrlist.clear();
+    indirilecekSoundUrlist.clear();
+    indirilecekToplamBoyut = 0;
+    if (auto* fb = firebase.get()) {
+        for (const auto& p : fb->projeList) {
+            if (p.updateDate > reference && p.publisher) {
+                const auto& pub = *p.publisher;
+                indirilecekImageUrlist.push_back({pub.imageUrl.value_or(""), p.key.value_or(""),
+                                                  pub.name.value_or("") + ".png",
+                                                  pub.imageFileSize});
+                indirilecekToplamBoyut += pub.imageFileSize;
+            }
+            if (!p.units) continue;
+            for (const auto& unit : *p.units) {
+                if (!unit.csms) continue;
+                for (const auto& csm : *unit.csms) {
+                    if (!csm.questions) continue;
+                    for (const auto& q : *csm.questions) {
+                        bool later = q.updateDate > reference;
+                        if (q.image.value_or("") != "" && later) {
+                            indirilecekImageUrlist.push_back({*q.image, q.key.value_or(""),
+                                                              q.imageName.value_or(""),
+                                                              q.imageFileSize});
+                            indirilecekToplamBoyut += q.imageFileSize;
+                        }
+                        if (q.sound.value_or("") != "" && later) {
+                            indirilecekSoundUrlist.push_back({*q.sound, q.key.value_or(""),
+                                                              q.soundName.value_or(""),
+                                                              q.soundFileSize});
+                            indirilecekToplamBoyut += q.soundFileSize;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    indirilenNesne = 0;
+    indirilecekToplamNesneSayisi =
+        float(indirilecekImageUrlist.size() + indirilecekSoundUrlist.size());
+    if (indirilecekToplamNesneSayisi == 0) {
+        engine::SceneManager::load("menu");
+        return;
+    }
+    // The confirmation leads to the archive download, so the archives are those of the reply.
+    archives_.clear();
+    if (const auto& r = firebaseController::response) archives_ = r->downloadFiles;
+    if (auto* bar = indirmeBari.get()) {
+        bar->indirilecekToplamSayi = indirilecekToplamNesneSayisi;
+        bar->indirilecekToplamBoyut = FormatSize(indirilecekToplamBoyut);
+    }
+    kalanIndirmeBoyutu.store(indirilecekToplamBoyut, std::memory_order_relaxed);
+    downloadOnay();
+}
+
+void dataDownoad::downloadOnay() {
+    if (auto* p = downloadOnayPanel.get()) p->show();
+    std::string s = FormatSize(kalanIndirmeBoyutu.load(std::memory_order_relaxed));
+    if (auto* t = downloadOnayAciklamaText.get())
+        t->setText("Güncellemenin toplam boyutu " + s + ". İndirmek istiyor musunuz?");
+    if (auto* bar = indirmeBari.get()) bar->SetMaxTime(float(indirilecekToplamBoyut / kMiB));
+}
+
+void dataDownoad::downloadOnayButton(engine::GameObject& button) {
+    const std::string& name = button.name;
+    if (name == "onay") {
+        if (auto* p = indirmePanel.get()) p->show();
+        if (auto* p = downloadOnayPanel.get()) p->hide();
+        if (auto* bar = indirmeBar.get())
+            if (auto* t = bar->uyariText.get()) t->setText("İndirilecek dosyalar toplanıyor...");
+        if (auto* b = downloadOnayBtn.get()) b->setInteractable(false);
+        if (auto* b = downloadKapatBtn.get()) b->setInteractable(false);
+        downloadBasladi = true;
+        startWorker(0);
+    } else if (name == "kapat") {
+        closeDownload();
+    } else if (name == "tekrarDene") {
+        if (!failedShown_ || working()) return;
+        failedShown_ = false;
+        if (auto* h = hataPanel.get()) h->hide();
+        startWorker(failedIndex_);
+    }
+}
+
+void dataDownoad::closeDownload() {
+    joinWorker();
+    if (settings().getInt(settingsKey::ilkGiriskq4) != 0) {
+        if (auto* fb = firebase.get()) fb->notConnectionInternet();
+        openLoadingScene();
+    } else {
+        info("Uygulama kapandı");
+        engine::Application::quit();
+    }
+    if (auto* b = downloadOnayBtn.get()) b->setInteractable(false);
+    if (auto* b = downloadKapatBtn.get()) b->setInteractable(false);
+}
+
+void dataDownoad::startWorker(size_t fromIndex) {
+    joinWorker();
+    dataDirCopy = engine::AppPaths::dataDir();
+    baseUrlCopy = firebaseController::baseUrl;
+    cancel_.store(false, std::memory_order_relaxed);
+    failedFlag_.store(false, std::memory_order_relaxed);
+    working_.store(true, std::memory_order_release);
+    worker_ = std::thread([this, fromIndex] {
+        engine::PendingWork::Token busy;
+        for (size_t i = fromIndex; i < archives_.size(); ++i) {
+            try {
+                DownloadZipFile(archives_[i]);
+            } catch (const std::exception& e) {
+                // Later archives are not fetched; the pupil may retry from this one.
+                error(std::string("HATA : ") + e.what());
+                failedIndex_ = i;
+                errorText_ = e.what();
+                failedFlag_.store(true, std::memory_order_release);
+                working_.store(false, std::memory_order_release);
+                return;
+            }
+            if (cancel_.load(std::memory_order_relaxed)) break;
+        }
+        if (!cancel_.load(std::memory_order_relaxed))
+            tumDosyalarIndi.store(true, std::memory_order_release);
+        working_.store(false, std::memory_order_release);
+    });
+}
+
+void dataDownoad::joinWorker() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void dataDownoad::onDestroy() {
+    cancel_.store(true, std::memory_order_relaxed);
+    joinWorker();
+}
+
+void dataDownoad::DownloadZipFile(const firebaseController::FileModel& zip) {
+    std::string url = zip.url.value_or("");
+    std::string fileName = url.substr(url.find_last_of('/') + 1);
+    info("2. " + engine::DateTime::now().toGeneralForm());
+    if (!isPlainFileName(fileName)) throw std::runtime_error("not a plain archive name: " + url);
+    std::string address;
+    for (char c : url) {
+        if (c == '~')
+            address += baseUrlCopy;
+        else
+            address += c;
+    }
+
+    auto req = engine::WebRequest::get(address);
+    req->setTimeout(0);
+    std::int64_t announced = -1;
+    std::string body;
+    bool sawBody = false;
+    bool overflow = false;
+    req->onChunk([&](std::string_view chunk) {
+        if (cancel_.load(std::memory_order_relaxed)) return false;
+        sawBody = true;
+        if (announced < 0) {
+            announced = req->contentLength();
+            if (announced < 0) return false;  // nothing is read without a length
+            kalanIndirmeBoyutu.store(double(announced), std::memory_order_relaxed);
+            body.reserve(size_t(announced));
+        }
+        while (!chunk.empty()) {
+            size_t k = std::min(kChunk, chunk.size());
+            if (body.size() + k > size_t(announced)) {
+                overflow = true;
+                return false;
+            }
+            body.append(chunk.data(), k);
+            chunk.remove_prefix(k);
+            double rest = kalanIndirmeBoyutu.load(std::memory_order_relaxed) - double(k);
+            kalanIndirmeBoyutu.store(rest > 0 ? rest : 0, std::memory_order_relaxed);
+            indirilenToplamBoyut.store(
+                indirilenToplamBoyut.load(std::memory_order_relaxed) + float(double(k) / kMiB),
+                std::memory_order_relaxed);
+        }
+        return true;
+    });
+    req->perform();
+    if (cancel_.load(std::memory_order_relaxed)) throw std::runtime_error("cancelled");
+    long status = req->status();
+    if (status != 0 && (status < 200 || status >= 300)) throw std::runtime_error(req->error());
+    if (!sawBody && status == 0) throw std::runtime_error(req->error());
+    if (announced < 0) announced = req->contentLength();
+    if (overflow || announced < 0 || std::int64_t(body.size()) != announced)
+        throw std::runtime_error("File content is corrupted.");
+    if (!req->ok()) throw std::runtime_error(req->error());
+
+    std::string archivePath = cachePath(dataDirCopy, fileName);
+    if (auto w = engine::writeFileAtomic(archivePath, body); !w)
+        throw std::runtime_error(w.error);
+    body = std::string();
+
+    std::string openError;
+    auto archive = engine::ZipArchive::open(archivePath, &openError);
+    if (!archive) throw std::runtime_error(openError);
+    auto report = archive->extractAll(dataDirCopy);
+    for (const auto& s : report.skipped) engine::log::warning("skipped archive entry: " + s);
+    if (!report.ok()) throw std::runtime_error(report.error);
+    archive.reset();
+    clearZipFiles(dataDirCopy);
+}
+
+void dataDownoad::clearZipFiles(const std::string& directory) {
+    for (const auto& name : engine::listDir(directory)) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".zip") != 0) continue;
+        std::string path = cachePath(directory, name);
+        if (engine::fileExists(path)) engine::removeFile(path);
+    }
+}
+
+void dataDownoad::update() {
+    if (downloadBasladi) {
+        if (auto* bar = indirmeBari.get()) {
+            // The size text is made here from the worker's number: a text shared across threads
+            // without a lock would not be safe to read.
+            bar->indirilecekToplamBoyut =
+                FormatSize(kalanIndirmeBoyutu.load(std::memory_order_relaxed));
+            bar->SetTime(indirilenToplamBoyut.load(std::memory_order_relaxed));
+        }
+    }
+    if (failedFlag_.load(std::memory_order_acquire) && !failedShown_) showFailure();
+    if (tumDosyalarIndi.load(std::memory_order_acquire)) complete();
+}
+
+void dataDownoad::showFailure() {
+    joinWorker();
+    failedShown_ = true;
+    if (auto* t = hataText.get()) t->setText(kFailedMessage);
+    if (auto* h = hataPanel.get()) h->show();
+}
+
+void dataDownoad::complete() {
+    joinWorker();
+    info("SES İNDİRME BİTTİ");
+    std::string when = engine::DateTime::now().toGeneralForm();
+    settings().setString(settingsKey::jsonUpdateDate, when);
+    info("En son güncelleme zamanı:" + when);
+    if (auto* fb = firebase.get()) fb->notConnectionInternetJsonSave();
+    settings().setInt(settingsKey::ilkGiriskq4, 1);
+    settings().setString(settingsKey::SceneName, "menu");
+    engine::SceneManager::load("loadingScene");
+    if (auto* p = indirmePanel.get()) p->hide();
+    tumDosyalarIndi.store(false, std::memory_order_relaxed);
+}
+
+dataDownoad& addBulkDownload(engine::Scene& scene, engine::GameObject& canvas,
+                             firebaseController& firebase) {
+    using engine::Vec2;
+    auto& ownerGo = scene.createObject("dataDownoad");
+    auto& dd = ownerGo.addComponent<dataDownoad>();
+    dd.firebase = &firebase;
+
+    // Confirmation panel: the question, "onay" and "kapat".
+    auto& onayImg = look::panel(scene, "downloadOnayPanel", &canvas, {1100, 560});
+    auto& onay = onayImg.gameObject();
+    auto& question = look::label(scene, "downloadOnayAciklamaText", &onay, "", {960, 280}, 52,
+                                 {0, 80});
+    auto& yes = look::button(scene, "onay", &onay, "İndir", {380, 130}, {-220, -170},
+                             look::kSuccess, look::kSuccessLip, 48);
+    auto& no = look::button(scene, "kapat", &onay, "Kapat", {380, 130}, {220, -170},
+                            look::kError, look::kErrorLip, 48);
+    dd.downloadOnayPanel = &onay;
+    dd.downloadOnayAciklamaText = &question;
+    dd.downloadOnayBtn = &yes;
+    dd.downloadKapatBtn = &no;
+    engine::Handle<dataDownoad> h(&dd);
+    yes.onClick.add([h, &yes] {
+        if (auto* d = h.get()) d->downloadOnayButton(yes.gameObject());
+    });
+    no.onClick.add([h, &no] {
+        if (auto* d = h.get()) d->downloadOnayButton(no.gameObject());
+    });
+
+    // Download panel: the message and the bar.
+    auto& panelImg = look::panel(scene, "indirmePanel", &canvas, {1300, 560});
+    auto& panel = panelImg.gameObject();
+    auto& message = look::label(scene, "uyariText", &panel, "", {1160, 240}, 44, {0, 110});
+    engine::Image* fill = nullptr;
+    auto& slider = look::bar(scene, "indirmeBari", &panel, {1100, 72}, {0, -90}, &fill);
+    auto& bar = slider.gameObject().addComponent<dataBar>();
+    bar.slider = &slider;
+    bar.fill = fill;
+    bar.uyariText = &message;
+    bar.gradient = engine::Gradient{{0, look::kError}, {0.5f, look::kStar}, {1, look::kSuccess}};
+    dd.indirmeBari = &bar;
+    dd.indirmeBar = &bar;
+    dd.indirmePanel = &panel;
+
+    // Failure part of the download panel: the message, a retry and a close.
+    auto& hataImg = look::panel(scene, "hataPanel", &panel, {1300, 560});
+    auto& hata = hataImg.gameObject();
+    auto& hataText =
+        look::label(scene, "hataText", &hata, "", {1160, 260}, 48, {0, 100});
+    hataText.style.color = look::kInk;
+    auto& retry = look::button(scene, "tekrarDene", &hata, "Tekrar dene", {420, 130},
+                               {-230, -170}, look::kPrimary, look::kPrimaryLip, 44);
+    auto& close = look::button(scene, "kapat", &hata, "Kapat", {420, 130}, {230, -170},
+                               look::kError, look::kErrorLip, 44);
+    retry.onClick.add([h, &retry] {
+        if (auto* d = h.get()) d->downloadOnayButton(retry.gameObject());
+    });
+    close.onClick.add([h, &close] {
+        if (auto* d = h.get()) d->downloadOnayButton(close.gameObject());
+    });
+    dd.hataPanel = &hata;
+    dd.hataText = &hataText;
+    hata.hide();
+    onay.hide();
+    panel.hide();
+    return dd;
+}
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "game/cache/panel_look.h"
+
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+
+namespace game::look {
+
+using engine::Vec2;
+
+engine::GameObject& uiObject(engine::Scene& scene, const std::string& name,
+                             engine::GameObject* parent, Vec2 size, Vec2 pos) {
+    auto& go = engine::createUiObject(scene, name, parent, size);
+    go.transform().localPosition = {pos.x, pos.y, 0};
+    return go;
+}
+
+engine::Image& sky(engine::Scene& scene, engine::GameObject& canvas, const std::string& name) {
+    auto& go = engine::createUiObject(scene, name, &canvas);
+    engine::RectTransform::of(go).setOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto& img = go.addComponent<engine::Image>();
+    img.shape = engine::Image::Shape::Gradient;
+    img.gradientFrom = engine::Color::hex(0x7CC8FF);
+    img.gradientTo = engine::Color::hex(0xE3F5FF);
+    img.panel.radius = 0;
+    img.raycastTarget = false;
+    return img;
+}
+
+engine::Image& panel(engine::Scene& scene, const std::string& name, engine::GameObject* parent,
+                     Vec2 size, Vec2 pos) {
+    auto& go = uiObject(scene, name, parent, size, pos);
+    auto& img = go.addComponent<engine::Image>();
+    engine::PanelStyle s;
+    s.fill = kPanel;
+    s.radius = 36;
+    s.outlineWidth = 5;
+    s.outline = kInk;
+    s.shadow = engine::Color(0, 0, 0, 0.22f);
+    s.shadowOffset = {0, -10};
+    s.shadowBlur = 24;
+    img.setPanel(s);
+    return img;
+}
+
+engine::Text& label(engine::Scene& scene, const std::string& name, engine::GameObject* parent,
+                    const std::string& text, Vec2 size, float fontSize, Vec2 pos) {
+    auto& go = uiObject(scene, name, parent, size, pos);
+    auto& t = go.addComponent<engine::Text>();
+    t.style.size = fontSize;
+    t.style.color = kInk;
+    t.minSize = fontSize * 0.6f;
+    t.raycastTarget = false;
+    t.setText(text);
+    return t;
+}
+
+engine::Button& button(engine::Scene& scene, const std::string& name, engine::GameObject* parent,
+                       const std::string& text, Vec2 size, Vec2 pos, engine::Color fill,
+                       engine::Color lip, float fontSize) {
+    auto& go = uiObject(scene, name, parent, size, pos);
+    auto& img = go.addComponent<engine::Image>();
+    engine::PanelStyle s;
+    s.fill = fill;
+    s.radius = 28;
+    s.outlineWidth = 4;
+    s.outline = kInk;
+    s.lipHeight = 8;
+    s.lip = lip;
+    img.setPanel(s);
+    auto& b = go.addComponent<engine::Button>();
+    auto& l = label(scene, "label", &go, text, {size.x - 24, size.y - 16}, fontSize, {0, 4});
+    l.style.color = engine::Color::white();
+    return b;
+}
+
+engine::Slider& bar(engine::Scene& scene, const std::string& name, engine::GameObject* parent,
+                    Vec2 size, Vec2 pos, engine::Image** fillOut) {
+    auto& go = uiObject(scene, name, parent, size, pos);
+    auto& track = go.addComponent<engine::Image>();
+    engine::PanelStyle s;
+    s.fill = engine::Color::hex(0xE8DFC9);
+    s.radius = size.y / 2;
+    s.outlineWidth = 4;
+    s.outline = kInk;
+    track.setPanel(s);
+    auto& area = engine::createUiObject(scene, "fillArea", &go);
+    engine::RectTransform::of(area).setOffsets({0, 0}, {1, 1}, {6, 6}, {-6, -6});
+    auto& fillGo = engine::createUiObject(scene, "fill", &area);
+    auto& fill = fillGo.addComponent<engine::Image>();
+    engine::PanelStyle f;
+    f.fill = kSuccess;
+    f.radius = (size.y - 12) / 2;
+    fill.setPanel(f);
+    fill.raycastTarget = false;
+    auto& slider = go.addComponent<engine::Slider>();
+    slider.setFillImage(&fill);
+    if (fillOut) *fillOut = &fill;
+    return slider;
+}
+
+}  // namespace game::look
