@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/render/renderable.h"
+#include "engine/ui/event_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody2d.h"
 
@@ -95,9 +97,12 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     filter_ = std::make_unique<Filter>(*this);
     world_->SetContactFilter(filter_.get());
     std::fill(std::begin(layerMatrix_), std::end(layerMatrix_), uint16_t(0xFFFF));
+    hitTesterId_ = scene.service<EventSystem>().addHitTester(
+        [this](Vec2 p) { return tapTarget(p); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    if (auto* es = scene_.findService<EventSystem>()) es->removeHitTester(hitTesterId_);
     for (auto& [id, c] : colliders_) {
         c->fixture_ = nullptr;
         c->registered_ = false;
@@ -554,6 +559,33 @@ std::vector<Collider*> PhysicsWorld::overlapCircleAll(Vec2 center, float radius,
     std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->id_ < b->id_; });
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+GameObject* PhysicsWorld::tapTarget(Vec2 worldPoint) {
+    GameObject* best = nullptr;
+    long bestLayer = 0, bestOrder = 0;
+    for (Collider* c : overlapPointAll(worldPoint)) {
+        bool takes = false;
+        for (GameObject* g = &c->gameObject(); g && !takes; g = g->parent())
+            for (auto& comp : g->components())
+                if (!comp->isDestroyed() && comp->isActiveAndEnabled() && comp->wantsPointer()) {
+                    takes = true;
+                    break;
+                }
+        if (!takes) continue;
+        long layer = -(1L << 40), order = 0;
+        if (auto* r = c->gameObject().getComponent<Renderable>()) {
+            layer = r->sortingLayer;
+            order = r->sortingOrder;
+        }
+        // Hits come in collider order, so ">=" lets the newest win a tie.
+        if (!best || layer > bestLayer || (layer == bestLayer && order >= bestOrder)) {
+            best = &c->gameObject();
+            bestLayer = layer;
+            bestOrder = order;
+        }
+    }
+    return best;
 }
 
 std::vector<Collider*> PhysicsWorld::overlapPointAll(Vec2 point, LayerMask mask,

@@ -53,6 +53,12 @@ public:
     std::vector<Collider*> overlapPointAll(Vec2 point, LayerMask mask = kAllLayers,
                                            bool includeTriggers = true);
 
+    /// The object a tap at `worldPoint` goes to: of the colliders there whose object (or a
+    /// parent) takes pointer events, the front-most by its renderable's (sortingLayer,
+    /// sortingOrder), the newest collider on a tie. Null if none takes it. The world registers
+    /// this with the scene's EventSystem, after the canvases, so taps reach scene objects.
+    GameObject* tapTarget(Vec2 worldPoint);
+
     /// Copies transforms into bodies (moved objects, kinematic and static bodies) and rebuilds
     /// shapes whose size changed. The step does this itself; queries call it too.
     void syncTransforms();
@@ -121,6 +127,7 @@ private:
     std::vector<PairKey> collisionPairs_;  // sorted, in progress
     uint64_t steps_ = 0;
     bool stepping_ = false;
+    int hitTesterId_ = 0;
 };
 
 }  // namespace engine
