@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
@@ -37,10 +36,8 @@ void writeArchive(const fs::path& path, const std::vector<EntrySpec>& specs) {
         if (s.directory) {
             idx = zip_dir_add(za, s.name.c_str(), ZIP_FL_ENC_UTF_8);
         } else {
-            // libzip frees the copy it is handed once the archive is closed.
-            void* copy = std::malloc(s.data.size() + 1);
-            std::memcpy(copy, s.data.data(), s.data.size());
-            zip_source_t* src = zip_source_buffer(za, copy, s.data.size(), 1);
+            // The specs outlive zip_close, which is when libzip reads the data.
+            zip_source_t* src = zip_source_buffer(za, s.data.data(), s.data.size(), 0);
             idx = zip_file_add(za, s.name.c_str(), src, ZIP_FL_ENC_UTF_8);
         }
         ASSERT_GE(idx, 0) << s.name << ": " << zip_strerror(za);
