@@ -6,7 +6,7 @@
 namespace game {
 
 void registerCacheStartSceneParts() {
-    addStartScenePart([](engine::Scene& scene, firebaseController& fb) {
+    addStartScenePart([](engine::Scene& scene, engine::GameObject&, firebaseController& fb) {
         auto& obj = scene.createObject("lastUpdate");
         fb.lastUpdate = &obj.addComponent<csmsLastUpdateController>();
     });

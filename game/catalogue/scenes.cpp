@@ -128,7 +128,6 @@ void buildStartScene(Scene& s) {
     auto& fbObj = s.createObject("firebase");
     auto& fb = fbObj.addComponent<firebaseController>();
     fb.projectId = gameConfig().projectId;
-    for (const auto& part : parts()) part(s, fb);
 
     auto& canvasObj = s.createObject("Canvas");
     canvasObj.tag = "Canvas";
@@ -174,6 +173,8 @@ void buildStartScene(Scene& s) {
     button(s, "quidGame", &warning, {420, -230}, {380, 130}, "Çıkış", Color::hex(0x8B5CF6),
            Color::hex(0x6A3FD0), call(&InternetConnection::quidGame));
     warning.hide();
+
+    for (const auto& part : parts()) part(s, canvasObj, fb);
 }
 
 }  // namespace
