@@ -80,20 +80,38 @@ void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
         return;
     }
 
-    if (std::fabs(m.a) < eps && std::fabs(m.d) < eps) {
-        // A quarter turn: a rotated copy. SDL's software path takes an axis-aligned quad of
-        // triangles for a plain copy and loses the turn of its texture coordinates.
+    Vec2 ux{m.a, m.b}, uy{m.c, m.d};
+    float lx = ux.length(), ly = uy.length();
+    if (lx > eps && ly > eps && std::fabs(ux.x * uy.x + ux.y * uy.y) < 1e-3f * lx * ly) {
+        // Turned and scaled without shear: a rotated copy, several times cheaper than textured
+        // triangles on the software backend (which also mishandle quarter turns of the UVs).
+        double angle = std::atan2(double(ux.y), double(ux.x)) * 180.0 / 3.14159265358979323846;
+        double snapped = std::round(angle / 90.0) * 90.0;
+        if (std::fabs(angle - snapped) < 1e-3) angle = snapped;
         Vec2 c = m.apply(r.center());
-        float w = std::round(std::fabs(r.w * m.b)), h = std::round(std::fabs(r.h * m.c));
-        if (w <= 0 || h <= 0) return;
+        float w = lx * std::fabs(r.w), h = ly * std::fabs(r.h);
+        if (w < 0.5f || h < 0.5f) return;
         SDL_Rect srcRect{s.x, s.y, s.w, s.h};
-        SDL_FRect dst{std::round(c.x - w / 2), std::round(c.y - h / 2), w, h};
-        double angle = m.b > 0 ? 90.0 : -90.0;
-        bool v = flipY != ((m.c > 0) != (m.b > 0));
-        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (v ? SDL_FLIP_VERTICAL : 0);
+        SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+        // The picture's downward axis must follow the local -y axis; otherwise it is mirrored.
+        float ar = float(angle * 3.14159265358979323846 / 180.0);
+        bool mirrored = (-std::sin(ar)) * -uy.x + std::cos(ar) * -uy.y < 0;
+        bool v = flipY != mirrored;
+        bool hflip = flipX != (r.w < 0);
+        if (r.h < 0) v = !v;
+        int flip = (hflip ? SDL_FLIP_HORIZONTAL : 0) | (v ? SDL_FLIP_VERTICAL : 0);
         SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
         SDL_SetTextureAlphaMod(tex, toByte(tint.a));
+        // The software renderer's smoothed rotation costs about four times the plain one; the
+        // window backend filters for free and keeps the texture's own mode.
+        SDL_ScaleMode mode = SDL_ScaleModeLinear;
+        bool plain = renderer_.backend() == Renderer::Backend::Software && angle != snapped;
+        if (plain) {
+            SDL_GetTextureScaleMode(tex, &mode);
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        }
         SDL_RenderCopyExF(renderer_.sdl(), tex, &srcRect, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        if (plain) SDL_SetTextureScaleMode(tex, mode);
         return;
     }
 
@@ -113,6 +131,21 @@ void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_RenderGeometry(renderer_.sdl(), tex, vs, 4, idx, 6);
+}
+
+void RenderContext::drawTextureScreen(const Texture& texture, Rect r, Color tint, bool flipH,
+                                      bool flipV) {
+    if (!texture.sdl() || r.w <= 0 || r.h <= 0) return;
+    tint.a *= alpha;
+    if (tint.a <= 0) return;
+    SDL_Texture* tex = texture.sdl();
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+    SDL_SetTextureAlphaMod(tex, toByte(tint.a));
+    SDL_FRect dst{r.x, r.y, r.w, r.h};
+    int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    ++drawCalls_;
+    SDL_RenderCopyExF(renderer_.sdl(), tex, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
 }
 
 void RenderContext::drawMesh(const Mesh& mesh, const Texture* texture, BlendMode blend) {

@@ -70,6 +70,10 @@ public:
     void drawTexture(const Texture& texture, const IntRect* src, const Affine2& localToWorld,
                      Rect localRect, Color tint = Color::white(), bool flipX = false,
                      bool flipY = false, BlendMode blend = BlendMode::Alpha);
+    /// Draws `texture` whole onto `screenRect` (screen pixels: x, y the top-left corner, y down),
+    /// optionally mirrored.
+    void drawTextureScreen(const Texture& texture, Rect screenRect, Color tint = Color::white(),
+                           bool flipH = false, bool flipV = false);
     /// Draws triangles whose vertices are already in screen pixels (textured if `texture`).
     void drawMesh(const Mesh& mesh, const Texture* texture = nullptr,
                   BlendMode blend = BlendMode::Alpha);

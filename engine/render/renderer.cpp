@@ -39,6 +39,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     out->height_ = Screen::height();
     if (!out->makeTarget()) return nullptr;
     out->textCache_ = std::make_unique<TextCache>(*out);
+    out->shapeCache_ = std::make_unique<ShapeCache>(*out);
     return out;
 }
 
@@ -69,6 +70,7 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
     out->height_ = height;
     if (!out->makeTarget()) return nullptr;
     out->textCache_ = std::make_unique<TextCache>(*out);
+    out->shapeCache_ = std::make_unique<ShapeCache>(*out);
     return out;
 }
 
@@ -76,6 +78,7 @@ Renderer::~Renderer() {
     if (gCurrent == this) gCurrent = nullptr;
     // Text textures go first, while their renderer still exists.
     textCache_.reset();
+    shapeCache_.reset();
     life_.reset();
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

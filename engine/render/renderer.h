@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/render/shape_cache.h"
 #include "engine/render/text.h"
 
 struct SDL_Renderer;
@@ -59,6 +60,8 @@ public:
 
     /// Rendered text lines of this renderer (textures belong to one renderer).
     TextCache& textCache() { return *textCache_; }
+    /// Drawn shapes kept as textures (see shapes.h).
+    ShapeCache& shapeCache() { return *shapeCache_; }
     /// Frames begun so far (the text cache ages entries by it).
     uint64_t frameCount() const { return frames_; }
 
@@ -78,6 +81,7 @@ private:
     bool followScreen_ = true;  // the logical size tracks Screen
     uint64_t frames_ = 0;
     std::unique_ptr<TextCache> textCache_;
+    std::unique_ptr<ShapeCache> shapeCache_;
     std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };
 

@@ -27,6 +27,19 @@ inline Rgba pixelAt(engine::Renderer& r, int x, int y) {
     return out;
 }
 
+/// A copy of the last frame for reading many pixels.
+struct Snapshot {
+    explicit Snapshot(engine::Renderer& r) : s(r.readPixels()) {}
+    ~Snapshot() { SDL_FreeSurface(s); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    Rgba at(int x, int y) const {
+        const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    SDL_Surface* s;
+};
+
 /// True if every channel is within `tol` of the expected 0xRRGGBB.
 inline ::testing::AssertionResult near(Rgba got, uint32_t rgb, int tol = 6) {
     int er = (rgb >> 16) & 255, eg = (rgb >> 8) & 255, eb = rgb & 255;

@@ -1,5 +1,7 @@
 #include "engine/render/shapes.h"
 
+#include <cmath>
+
 #include "render_fixture.h"
 
 using namespace engine;
@@ -17,21 +19,65 @@ Affine2 pixelSpace() {
 }
 
 TEST_F(ShapesTest, RoundedRectCoversItsFaceAndLeavesCornersOpen) {
-    renderer->beginFrame(Color::hex(0x000000));
+    // Unrotated (drawn through the shape cache) and turned 45 degrees (drawn as triangles):
+    // both fill the face, leave the rounded-off corner open and soften the edge.
+    for (float turn : {0.0f, 45.0f}) {
+        SCOPED_TRACE(turn);
+        renderer->beginFrame(Color::hex(0x000000));
+        RenderContext ctx(*renderer, view());
+        Affine2 m = pixelSpace();
+        float c = std::cos(turn * kDegToRad), s = std::sin(turn * kDegToRad);
+        Affine2 rot{c, s, -s, c, 0, 0};
+        m = m * rot;
+        // 120x80 px about the screen centre (160, 90), corner radius 30.
+        drawRoundedRect(ctx, m, Rect::centered(0, 0, 120, 80), 30, Color::hex(0xFF8A3D));
+        renderer->endFrame();
+        EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0xFF8A3D));
+        if (turn == 0) {
+            EXPECT_TRUE(near(pixelAt(*renderer, 102, 90), 0xFF8A3D));  // just inside the left edge
+            EXPECT_TRUE(near(pixelAt(*renderer, 160, 52), 0xFF8A3D));  // just inside the top edge
+            EXPECT_TRUE(near(pixelAt(*renderer, 102, 52), 0x000000));  // the rounded-off corner
+            EXPECT_TRUE(near(pixelAt(*renderer, 97, 90), 0x000000));
+        } else {
+            EXPECT_TRUE(near(pixelAt(*renderer, 160 + 40, 90 - 10), 0xFF8A3D));
+            // The corner at local (-60, 40) lies near screen (160 - 71, 90 - 14); rounded off.
+            EXPECT_TRUE(near(pixelAt(*renderer, 160 - 69, 90 - 14), 0x000000));
+        }
+        // Somewhere on the corner arc a pixel is between the two colours.
+        Snapshot frame(*renderer);
+        int partial = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 160; ++x) {
+                Rgba p = frame.at(x, y);
+                partial += p.r > 30 && p.r < 225;
+            }
+        EXPECT_GT(partial, 0);
+    }
+}
+
+TEST_F(ShapesTest, SamePanelIsDrawnOnceThenCopied) {
+    PanelStyle st;
+    st.lipHeight = 8;
+    st.outlineWidth = 3;
+    st.shadow = Color(0, 0, 0, 0.3f);
+    ShapeCache& cache = renderer->shapeCache();
+    uint64_t before = cache.draws();
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->beginFrame(Color::white());
+        RenderContext ctx(*renderer, view());
+        for (int i = 0; i < 4; ++i) {
+            Affine2 m = pixelSpace();
+            m.tx = (i - 2) * 2.0f;  // same size at other places
+            drawPanel(ctx, m, Rect::centered(0, 0, 30, 30), st);
+        }
+        renderer->endFrame();
+    }
+    EXPECT_EQ(cache.draws() - before, 1u);
+    renderer->beginFrame(Color::white());
     RenderContext ctx(*renderer, view());
-    // 120x80 px centred on the screen centre (160, 90), corner radius 30; the left edge falls
-    // in the middle of pixel column 100.
-    drawRoundedRect(ctx, pixelSpace(), Rect::centered(0.5f, 0, 120, 80), 30, Color::hex(0xFF8A3D));
-    renderer->endFrame();
-    EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0xFF8A3D));
-    EXPECT_TRUE(near(pixelAt(*renderer, 102, 90), 0xFF8A3D));  // just inside the left edge
-    EXPECT_TRUE(near(pixelAt(*renderer, 160, 52), 0xFF8A3D));  // just inside the top edge
-    EXPECT_TRUE(near(pixelAt(*renderer, 102, 52), 0x000000));  // the rounded-off corner
-    EXPECT_TRUE(near(pixelAt(*renderer, 97, 90), 0x000000));   // outside
-    // The edge is feathered: a pixel on the boundary is between the two colours.
-    Rgba edge = pixelAt(*renderer, 100, 90);
-    EXPECT_GT(edge.r, 20);
-    EXPECT_LT(edge.r, 250);
+    st.fill = Color::hex(0xFF0000);
+    drawPanel(ctx, pixelSpace(), Rect::centered(0, 0, 30, 30), st);  // another colour
+    EXPECT_EQ(cache.draws() - before, 2u);
 }
 
 TEST_F(ShapesTest, OutlineIsDrawnInsideTheEdgeOnly) {

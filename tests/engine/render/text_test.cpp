@@ -183,16 +183,14 @@ TEST_F(TextRenderTest, DrawnTextInksOnlyItsRectangle) {
     TextLayout l = ctx.drawText("Ağaç", st, Rect::centered(0, 0, 120, 40), pixels);
     EXPECT_EQ(l.pixelSize, 28);
     renderer->endFrame();
-    SDL_Surface* f = renderer->readPixels();
+    Snapshot frame(*renderer);
     int inside = 0, outside = 0;
     for (int y = 0; y < 180; ++y)
         for (int x = 0; x < 320; ++x) {
-            const Uint8* p = static_cast<const Uint8*>(f->pixels) + y * f->pitch + x * 4;
-            bool dark = p[0] < 128;
+            bool dark = frame.at(x, y).r < 128;
             bool in = x >= 100 && x < 220 && y >= 70 && y < 110;
             (in ? inside : outside) += dark;
         }
-    SDL_FreeSurface(f);
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
 }
