@@ -1,0 +1,453 @@
+#include "game/menu/menu_scenes.h"
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/platform/app_paths.h"
+#include "engine/platform/file_util.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/cache/csms_data_download.h"
+#include "game/cache/data_bar.h"
+#include "game/cache/panel_look.h"
+#include "game/catalogue/db_menager.h"
+#include "game/menu/game_menu_controller.h"
+#include "game/menu/menu_art.h"
+#include "game/menu/small_menus.h"
+
+namespace game {
+
+const char* const kActivityCodes[11] = {"MGL01", "HWL01", "DQQ01", "COW01", "KKW01", "PGG02",
+                                        "SR01",  "PGG01", "SWR01", "HSS01", "VL01"};
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Scene;
+using engine::Vec2;
+
+constexpr int kUnitButtons = 12;
+constexpr int kActivityButtons = 12;
+
+/// The picture of each activity kind, with a letter and colour for the drawn stand-in.
+struct KindArt {
+    const char* code;
+    const char* slug;
+    const char* name;
+    const char* letter;
+    const char* colour;
+};
+const KindArt kKinds[11] = {
+    {"MGL01", "flower-playing-cards", "Hafıza Kartları", "K", "#FF8A3D"},
+    {"HWL01", "puzzle-piece", "Eşleştirme", "E", "#3CCB6B"},
+    {"DQQ01", "helicopter", "Drone", "D", "#8B5CF6"},
+    {"COW01", "memo", "Cümle Kurma", "C", "#FF5A5F"},
+    {"KKW01", "package", "Kargo", "K", "#C85A17"},
+    {"PGG02", "brick", "Platform", "P", "#5CC24A"},
+    {"SR01", "bullseye", "Sapan", "S", "#FF5A5F"},
+    {"PGG01", "rocket", "Uzay Koşusu", "U", "#1B2440"},
+    {"SWR01", "ringed-planet", "Uzay Kelime", "U", "#8B5CF6"},
+    {"HSS01", "microphone", "Sesli Cevap", "S", "#3CCB6B"},
+    {"VL01", "framed-picture", "Resimli Kelimeler", "R", "#FFD23F"},
+};
+
+GameObject& camera(Scene& s) {
+    auto& cam = s.createObject("Main Camera");
+    cam.transform().localPosition = {0, 0, -10};
+    cam.addComponent<engine::Camera>();
+    return cam;
+}
+
+GameObject& stretch(Scene& s, const std::string& name, GameObject* parent) {
+    auto& go = engine::createUiObject(s, name, parent);
+    engine::RectTransform::of(go).setOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
+    return go;
+}
+
+void hills(Scene& s, GameObject& canvas) {
+    struct Hill {
+        const char* name;
+        float x, y, w, h;
+        uint32_t fill;
+    } list[] = {{"hillBack", 560, -560, 1900, 560, 0x7ED957},
+                {"hillFront", -620, -610, 2000, 560, 0x5CC24A}};
+    for (const auto& h : list) {
+        auto& o = look::uiObject(s, h.name, &canvas, {h.w, h.h}, {h.x, h.y});
+        auto& img = o.addComponent<engine::Image>();
+        img.shape = engine::Image::Shape::Ellipse;
+        img.panel.fill = Color::hex(h.fill);
+        img.raycastTarget = false;
+    }
+}
+
+/// A dimmed full-screen layer that takes every press behind a modal panel.
+GameObject& modalLayer(Scene& s, const std::string& name, GameObject& canvas) {
+    auto& go = stretch(s, name, &canvas);
+    auto& dim = go.addComponent<engine::Image>();
+    dim.color = Color(0.106f, 0.141f, 0.251f, 0.55f);
+    return go;
+}
+
+/// Places `go` at a corner of its parent: anchor and pivot both `corner`, offset `pos`.
+void corner(GameObject& go, Vec2 c, Vec2 pos, Vec2 size) {
+    engine::RectTransform::of(go).place(c, c, pos, size);
+}
+
+engine::Button& iconButton(Scene& s, const std::string& name, GameObject* parent,
+                           engine::SpritePtr sprite, Vec2 size) {
+    auto& go = look::uiObject(s, name, parent, size);
+    auto& img = go.addComponent<engine::Image>();
+    img.setSprite(std::move(sprite));
+    img.preserveAspect = true;
+    return go.addComponent<engine::Button>();
+}
+
+/// A round badge button with an emoji on it (home, exit, about).
+engine::Button& badgeButton(Scene& s, const std::string& name, GameObject* parent,
+                            engine::SpritePtr sprite, Vec2 size) {
+    auto& b = look::button(s, name, parent, "", size, {0, 0}, look::kPanel,
+                           Color::hex(0xD9CDB0), 30);
+    auto* img = b.gameObject().getComponent<engine::Image>();
+    img->panel.radius = size.y / 2;
+    auto& icon = look::uiObject(s, "icon", &b.gameObject(), {size.x * 0.62f, size.y * 0.62f},
+                                {0, 4});
+    auto& i = icon.addComponent<engine::Image>();
+    i.setSprite(std::move(sprite));
+    i.preserveAspect = true;
+    i.raycastTarget = false;
+    return b;
+}
+
+engine::GridLayout& grid(Scene& s, const std::string& name, GameObject& parent, Vec2 size,
+                         Vec2 pos, Vec2 cell, Vec2 spacing) {
+    auto& go = look::uiObject(s, name, &parent, size, pos);
+    auto& g = go.addComponent<engine::GridLayout>();
+    g.cellSize = cell;
+    g.spacing = spacing;
+    g.constraint = engine::GridLayout::Constraint::FixedColumnCount;
+    g.constraintCount = 4;
+    g.childAlignment = engine::GridLayout::Alignment::UpperCenter;
+    return g;
+}
+
+// Clouds that drift to the right behind the activity list and come back in from the left.
+class bulutHareket : public engine::Behaviour {
+public:
+    float speed = 40;  // reference units per second
+    const char* typeName() const override { return "bulutHareket"; }
+    void update() override {
+        for (GameObject* c : gameObject().children()) {
+            auto& p = c->transform().localPosition;
+            p.x += speed * (0.6f + 0.2f * float(c->siblingIndex() % 3)) * engine::Time::deltaTime();
+            if (p.x > 1250) p.x = -1250;
+        }
+    }
+};
+
+std::shared_ptr<engine::AudioClip> themeClip() {
+    for (const char* name : {"/music/theme.ogg", "/music/theme.mp3"}) {
+        std::string dir = engine::AppPaths::assetDir().empty() ? std::string(KELIME_ASSET_DIR)
+                                                               : engine::AppPaths::assetDir();
+        std::string path = dir + name;
+        if (!engine::fileExists(path)) continue;
+        std::string err;
+        if (auto clip = engine::AudioClip::loadFile(path, err)) return clip;
+        engine::log::warning("theme music: " + err);
+    }
+    return nullptr;
+}
+
+void buildMenu(Scene& s) {
+    engine::Time::setTimeScale(1);
+    camera(s);
+    auto& canvas = s.createObject("Canvas");
+    canvas.tag = "Canvas";
+    canvas.addComponent<engine::Canvas>();
+    look::sky(s, canvas, "background");
+    hills(s, canvas);
+
+    auto& ctrlObj = s.createObject("gameMenuController");
+    auto& m = ctrlObj.addComponent<gameMenuController>();
+    engine::Handle<gameMenuController> mh(&m);
+    auto call = [mh](void (gameMenuController::*op)()) {
+        return [mh, op] {
+            if (auto* c = mh.get()) (c->*op)();
+        };
+    };
+
+    for (const auto& k : kKinds)
+        m.gameNameSpriteList.push_back(menuSprite(s, k.slug, 160, k.code, k.letter, k.colour));
+    m.acikSprite = menuSprite(s, "speaker-high-volume", 140, "acikSprite", "+", "#3CCB6B");
+    m.kapaliSprite = menuSprite(s, "muted-speaker", 140, "kapaliSprite", "-", "#FF5A5F");
+
+    // ---- Unit list ----
+    auto& unitScreen = stretch(s, "menuCanvas", &canvas);
+    m.menuCanvas = &unitScreen;
+    auto& title = look::panel(s, "baslik", &unitScreen, {640, 130});
+    corner(title.gameObject(), {0.5f, 1}, {0, -40}, {640, 130});
+    look::label(s, "baslikText", &title.gameObject(), "Üniteler", {600, 110}, 72)
+        .style.color = look::kAccent;
+    auto& unitGrid = grid(s, "uniteGrid", unitScreen, {1320, 640}, {0, -90}, {300, 150}, {40, 40});
+    for (int i = 0; i < kUnitButtons; ++i) {
+        auto& b = look::button(s, "bos", &unitGrid.gameObject(), "", {300, 150});
+        // The label sits under a face object so the unit name is the first child's first child.
+        GameObject& btn = b.gameObject();
+        GameObject* lbl = btn.child(0);
+        auto& face = look::uiObject(s, "face", &btn, {300, 150});
+        face.setSiblingIndex(0);
+        lbl->setParent(&face, false);
+        m.uniteButtonList.push_back(&btn);
+        engine::Handle<GameObject> bh(&btn);
+        b.onClick.add([mh, bh] {
+            if (auto* c = mh.get())
+                if (auto* g = bh.get()) c->uniteButton(*g);
+        });
+    }
+    auto& exitBtn = badgeButton(s, "exitGame", &unitScreen,
+                                menuSprite(s, "door", 128, "exitGame", "X", "#FF5A5F"), {130, 130});
+    corner(exitBtn.gameObject(), {0, 1}, {40, -40}, {130, 130});
+    exitBtn.onClick.add(call(&gameMenuController::exitGame));
+    auto& aboutBtn = badgeButton(s, "hakkinda", &unitScreen,
+                                 menuSprite(s, "information", 128, "hakkinda", "i", "#8B5CF6"),
+                                 {130, 130});
+    corner(aboutBtn.gameObject(), {0, 1}, {190, -40}, {130, 130});
+    aboutBtn.onClick.add([] { engine::SceneManager::load(kAboutScene); });
+    auto& musicMain = iconButton(s, "muzikAnaMenuButton", &unitScreen, m.acikSprite, {130, 130});
+    corner(musicMain.gameObject(), {1, 1}, {-40, -40}, {130, 130});
+    musicMain.onClick.add(call(&gameMenuController::muzikKapatAnaMenu));
+    m.muzikAnaMenuButton = &musicMain.gameObject();
+
+    // ---- Clouds behind the activity list ----
+    auto& clouds = stretch(s, "bulutMove", &canvas);
+    clouds.addComponent<bulutHareket>();
+    struct Cloud {
+        float x, y, w;
+    } cloudList[] = {{-820, 330, 260}, {-200, 400, 200}, {420, 300, 300}, {980, 380, 220}};
+    auto cloudSprite = menuSprite(s, "cloud", 300, "bulut", "", "#FFFFFF");
+    for (const auto& c : cloudList) {
+        auto& o = look::uiObject(s, "bulut", &clouds, {c.w, c.w * 0.7f}, {c.x, c.y});
+        auto& img = o.addComponent<engine::Image>();
+        img.setSprite(cloudSprite);
+        img.preserveAspect = true;
+        img.raycastTarget = false;
+        img.color.a = 0.9f;
+    }
+    m.bulutMove = &clouds;
+
+    // ---- Activity list ----
+    auto& actScreen = stretch(s, "etkinlikCanvas", &canvas);
+    m.etkinlikCanvas = &actScreen;
+    auto& unitTitle = look::panel(s, "unitBaslik", &actScreen, {900, 130});
+    corner(unitTitle.gameObject(), {0.5f, 1}, {0, -40}, {900, 130});
+    auto& unitLabel = look::label(s, "unitID", &unitTitle.gameObject(), "", {860, 110}, 64);
+    unitLabel.style.color = look::kAccent;
+    m.unitID = &unitLabel;
+    auto& actGrid =
+        grid(s, "etkinlikGrid", actScreen, {1320, 780}, {0, -120}, {300, 236}, {40, 36});
+    for (int i = 0; i < kActivityButtons; ++i) {
+        auto& go = look::uiObject(s, "bos", &actGrid.gameObject(), {300, 236});
+        auto& face = go.addComponent<engine::Image>();
+        engine::PanelStyle ps;
+        ps.fill = look::kPanel;
+        ps.radius = 30;
+        ps.outlineWidth = 4;
+        ps.outline = look::kInk;
+        ps.lipHeight = 8;
+        ps.lip = Color::hex(0xD9CDB0);
+        face.setPanel(ps);
+        auto& b = go.addComponent<engine::Button>();
+        auto& frame = look::uiObject(s, "resimCerceve", &go, {150, 150}, {0, 28});
+        auto& ring = frame.addComponent<engine::Image>();
+        ring.shape = engine::Image::Shape::Ellipse;
+        ring.panel.fill = Color::hex(0xE3F5FF);
+        ring.raycastTarget = false;
+        auto& pic = look::uiObject(s, "resim", &frame, {118, 118});
+        auto& picImg = pic.addComponent<engine::Image>();
+        picImg.preserveAspect = true;
+        picImg.raycastTarget = false;
+        look::label(s, "label", &go, "", {280, 64}, 36, {0, -78});
+        m.etkinlikButtonList.push_back(&go);
+        engine::Handle<GameObject> bh(&go);
+        b.onClick.add([mh, bh] {
+            if (auto* c = mh.get())
+                if (auto* g = bh.get()) c->sahneYukle(*g);
+        });
+    }
+    auto& home = badgeButton(s, "homeButton", &actScreen,
+                             menuSprite(s, "house", 128, "homeButton", "<", "#FF8A3D"), {130, 130});
+    corner(home.gameObject(), {0, 1}, {40, -40}, {130, 130});
+    home.onClick.add(call(&gameMenuController::homeButton));
+    auto& musicAct = iconButton(s, "sesKontrolButton", &actScreen, m.acikSprite, {130, 130});
+    corner(musicAct.gameObject(), {1, 1}, {-40, -40}, {130, 130});
+    musicAct.onClick.add(call(&gameMenuController::muzikKapat));
+    m.sesKontrolButton = &musicAct.gameObject();
+
+    // ---- Busy layer with the download bar ----
+    auto& busy = modalLayer(s, "loadingBar", canvas);
+    m.loadingBar = &busy;
+    auto& busyPanel = look::panel(s, "loadingPanel", &busy, {1200, 420});
+    auto& busyText = look::label(s, "uyariText", &busyPanel.gameObject(), "Etkinlik hazırlanıyor...",
+                                 {1100, 200}, 44, {0, 70});
+    engine::Image* fill = nullptr;
+    auto& slider = look::bar(s, "indirmeBari", &busyPanel.gameObject(), {1000, 64}, {0, -110}, &fill);
+    auto& bar = slider.gameObject().addComponent<dataBar>();
+    bar.slider = &slider;
+    bar.fill = fill;
+    bar.uyariText = &busyText;
+    bar.gradient = engine::Gradient{{0, look::kError}, {0.5f, look::kStar}, {1, look::kSuccess}};
+
+    auto& dlObj = s.createObject("downloadControl");
+    auto& dl = dlObj.addComponent<csmsDataDownload>();
+    dl.indirmeBari = &bar;
+    m.downloadControl = &dl;
+
+    // ---- Warning panel ----
+    auto& warn = modalLayer(s, "uyariPanel", canvas);
+    m.uyariPanel = &warn;
+    auto& warnPanel = look::panel(s, "uyariKutusu", &warn, {1300, 600});
+    look::label(s, "uyariBaslik", &warnPanel.gameObject(), "Uyarı", {1100, 90}, 68, {0, 220})
+        .style.color = look::kError;
+    m.uyariText = &look::label(s, "uyariText", &warnPanel.gameObject(), "", {1160, 280}, 48, {0, 20});
+    auto& ok = look::button(s, "uyariKapat", &warnPanel.gameObject(), "Tamam", {380, 130},
+                            {0, -200}, look::kSuccess, look::kSuccessLip, 48);
+    ok.onClick.add(call(&gameMenuController::uyariKapat));
+
+    // ---- Transition overlay: fades in over the old screen and out over the new one ----
+    auto& overlay = stretch(s, "sahneGecis", &canvas);
+    auto& ovImg = overlay.addComponent<engine::Image>();
+    ovImg.shape = engine::Image::Shape::Gradient;
+    ovImg.gradientFrom = look::kAccent;
+    ovImg.gradientTo = Color::hex(0x7CC8FF);
+    ovImg.panel.radius = 0;
+    auto& anim = overlay.addComponent<engine::Animator>();
+    anim.addState("bos");
+    anim.addState("sahneGecis", engine::AnimationClip(1.4f).alpha(
+                                    {{0, 0}, {0.5f, 1}, {0.75f, 1}, {1.4f, 0}}));
+    m.sahneGecis = &overlay;
+
+    auto& music = s.createObject("temeAS");
+    auto& src = music.addComponent<engine::AudioSource>();
+    src.setClip(themeClip());
+    src.setVolume(0.5f);
+    m.temeAS = &src;
+}
+
+void buildLoading(Scene& s) {
+    engine::Time::setTimeScale(1);
+    camera(s);
+    auto& canvas = s.createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    look::sky(s, canvas, "background");
+    hills(s, canvas);
+    auto& p = look::panel(s, "loadingPanel", &canvas, {1000, 380});
+    look::label(s, "loadingText", &p.gameObject(), "Yükleniyor...", {900, 120}, 64, {0, 70})
+        .style.color = look::kAccent;
+    auto& bar = look::bar(s, "progressBar", &p.gameObject(), {800, 64}, {0, -80});
+    auto& lmObj = s.createObject("loadingManager");
+    // The bar is set before the component is added, so awake() finds it.
+    lmObj.setActive(false);
+    auto& lm = lmObj.addComponent<loadingManager>();
+    lm.progressBar = &bar;
+    lmObj.setActive(true);
+}
+
+void buildPlaceholder(Scene& s, const std::string& code) {
+    engine::Time::setTimeScale(1);
+    camera(s);
+    auto& canvas = s.createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    look::sky(s, canvas, "background");
+    hills(s, canvas);
+    auto& p = look::panel(s, "etkinlikPanel", &canvas, {1200, 560});
+    std::string name = DBMenager::csmsName.value_or(code);
+    look::label(s, "etkinlikAdi", &p.gameObject(), name, {1100, 120}, 72, {0, 170})
+        .style.color = look::kAccent;
+    look::label(s, "etkinlikKodu", &p.gameObject(), code, {1100, 70}, 44, {0, 70});
+    look::label(s, "bilgi", &p.gameObject(), "Bu etkinlik yakında oynanabilecek.", {1100, 90},
+                44, {0, -30});
+    auto& back = look::button(s, "anaMenu", &p.gameObject(), "Ana Menü", {420, 130}, {0, -180});
+    back.onClick.add([] { engine::SceneManager::load("menu"); });
+}
+
+const char* kCredits =
+    "<color=#8B5CF6>Resimler</color>: Fluent Emoji (Microsoft, MIT lisansı)\n"
+    "<color=#8B5CF6>Yazı tipi</color>: Andika (SIL International, OFL-1.1)\n"
+    "<color=#8B5CF6>Sesler</color>: festival, festvox-us-slt-hts sesi; espeak-ng (araç olarak)\n"
+    "Lisans metinleri uygulamayla birlikte gelir (LICENSES).";
+
+void buildAbout(Scene& s) {
+    engine::Time::setTimeScale(1);
+    camera(s);
+    auto& canvas = s.createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    look::sky(s, canvas, "background");
+    hills(s, canvas);
+    auto& demoObj = s.createObject("SceneDemo");
+    auto& demo = demoObj.addComponent<SceneDemo>();
+    auto& jumps = demoObj.addComponent<menu>();
+    engine::Handle<SceneDemo> dh(&demo);
+    engine::Handle<menu> jh(&jumps);
+
+    auto& credits = look::panel(s, "menuCanvas", &canvas, {1300, 620}, {0, -20}).gameObject();
+    look::label(s, "baslik", &credits, "Hakkında", {1200, 100}, 64, {0, 230}).style.color =
+        look::kAccent;
+    auto& ct = look::label(s, "krediler", &credits, kCredits, {1200, 380}, 38, {0, -40});
+    ct.style.hAlign = engine::HAlign::Left;
+    auto& version = look::panel(s, "EtkinlikCanvas", &canvas, {1300, 620}, {0, -20}).gameObject();
+    look::label(s, "baslik", &version, "Sürüm", {1200, 100}, 64, {0, 200}).style.color =
+        look::kAccent;
+    look::label(s, "surum", &version, std::string("kelime ") + KELIME_VERSION, {1200, 120}, 56,
+                {0, 20});
+    demo.menuCanvas = &credits;
+    demo.EtkinlikCanvas = &version;
+
+    auto& tabs = look::uiObject(s, "sekmeler", &canvas, {1300, 140});
+    engine::RectTransform::of(tabs).place({0.5f, 0}, {0.5f, 0}, {0, 30}, {1300, 140});
+    look::button(s, "menu", &tabs, "Emeği Geçenler", {420, 120}, {-440, 0})
+        .onClick.add([dh] {
+            if (auto* d = dh.get()) d->menu();
+        });
+    look::button(s, "etkinlik", &tabs, "Sürüm", {420, 120}, {0, 0}, look::kAccent, look::kAccentLip)
+        .onClick.add([dh] {
+            if (auto* d = dh.get()) d->etkinlik();
+        });
+    look::button(s, "anaMenu", &tabs, "Ana Menü", {420, 120}, {440, 0}, look::kSuccess,
+                 look::kSuccessLip)
+        .onClick.add([jh] {
+            if (auto* j = jh.get()) j->anaMenu();
+        });
+
+    auto& overlay = stretch(s, "sahneGecisAnim", &canvas);
+    auto& ov = overlay.addComponent<engine::Image>();
+    ov.color = Color(1, 1, 1, 0.85f);
+    demo.sahneGecisAnim = &overlay;
+    overlay.hide();
+    canvas.addComponent<swipeMoveController>();
+}
+
+}  // namespace
+
+void registerMenuScenes() {
+    engine::SceneManager::registerScene("menu", buildMenu);
+    engine::SceneManager::registerScene("loadingScene", buildLoading);
+    engine::SceneManager::registerScene(kAboutScene, buildAbout);
+    for (const char* code : kActivityCodes) {
+        if (engine::SceneManager::has(code)) continue;
+        std::string c = code;
+        engine::SceneManager::registerScene(c, [c](Scene& s) { buildPlaceholder(s, c); });
+    }
+}
+
+}  // namespace game
