@@ -51,6 +51,9 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
     } else if (key == "seconds") {
         if (!parseNumber(v, num) || num <= 0) return "--seconds wants a positive number, got \"" + v + "\"";
         o.seconds = num;
+    } else if (key == "connect-timeout" || key == "request-timeout") {
+        if (!parseNumber(v, num) || num <= 0) return "--" + key + " wants a positive number of seconds, got \"" + v + "\"";
+        (key == "connect-timeout" ? o.connectTimeoutSec : o.requestTimeoutSec) = num;
     } else if (key == "fullscreen") {
         o.fullscreen = v.empty() || v == "1" || v == "true" || v == "yes";
     } else if (key == "headless") {
@@ -85,6 +88,8 @@ const char* usageText() {
            "  --frames N           stop after N frames\n"
            "  --seconds S          most game seconds the run may take\n"
            "  --mic-file FILE      play a WAV file as the microphone\n"
+           "  --connect-timeout S  seconds to connect to the content server or the probe\n"
+           "  --request-timeout S  seconds a whole request may take\n"
            "  --help               this text\n";
 }
 

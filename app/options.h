@@ -25,6 +25,8 @@ struct Options {
     long long frames = -1;
     double seconds = -1;
     std::string micFile;
+    double connectTimeoutSec = -1;
+    double requestTimeoutSec = -1;
     bool help = false;
     /// Long names of the options given on the command line (the config file does not override them).
     std::vector<std::string> given;

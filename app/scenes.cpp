@@ -3,13 +3,33 @@
 #include "engine/automation/qa_fixture.h"
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
+#include "game/catalogue/game_config.h"
+#include "game/cache/start_scene_parts.h"
+#include "game/catalogue/scenes.h"
+#include "game/menu/menu_placeholder.h"
 
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
-void registerScenes() { engine::registerQaFixture(); }
+void registerScenes() {
+    engine::registerQaFixture();
+    game::registerCatalogueScenes();
+    game::registerCacheStartSceneParts();
+    game::registerPlaceholderMenu();
+}
 
-std::string firstSceneName() { return "qaFixture"; }
+std::string firstSceneName() { return game::kStartScene; }
 
-void applyGameOptions(const Options&) {}
+void applyGameOptions(const Options& opts) {
+    auto& c = game::gameConfig();
+    if (!opts.server.empty()) {
+        c.serverBaseUrl = opts.server;
+        while (c.serverBaseUrl.size() > 1 && c.serverBaseUrl.back() == '/') c.serverBaseUrl.pop_back();
+    }
+    if (!opts.projectId.empty()) c.projectId = opts.projectId;
+    if (!opts.probeUrl.empty()) c.probeUrl = opts.probeUrl;
+    if (!opts.speechUrl.empty()) c.speechUrl = opts.speechUrl;
+    if (opts.connectTimeoutSec > 0) c.connectTimeoutSec = opts.connectTimeoutSec;
+    if (opts.requestTimeoutSec > 0) c.totalTimeoutSec = opts.requestTimeoutSec;
+}
 
 void dispatchInput(engine::Scene& scene) { scene.service<engine::EventSystem>().process(); }
