@@ -431,7 +431,14 @@ void WebRequest::cancel() {
         onChunk_ = nullptr;
     }
     onDone_ = nullptr;
-    if (sent_) NetWorker::instance().cancel(shared_from_this());
+    if (sent_) {
+        NetWorker::instance().cancel(shared_from_this());
+        return;
+    }
+    // Never sent: done at once, so nothing waits for a transfer that will not run.
+    sent_ = true;
+    PendingWork::add();
+    apply(Result{});
 }
 
 void WebRequest::apply(Result result) {

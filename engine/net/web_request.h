@@ -68,7 +68,8 @@ public:
     /// the response and returns ok(). Does not call onDone. Not combined with send().
     bool perform();
     /// Game thread: stops the transfer. The request becomes done (error "cancelled") at the next
-    /// drain; onDone and onChunk are dropped first, so neither runs once cancel() has returned.
+    /// drain, or at once if it was never sent; onDone and onChunk are dropped first, so neither
+    /// runs once cancel() has returned.
     void cancel();
 
     /// True once the completion has been applied (async) or perform() has returned.

@@ -298,6 +298,13 @@ TEST_F(LoopbackServer, DroppedAndCancelledRequestsFinishSafely) {
     EXPECT_NE(slow->error().find("cancelled"), std::string::npos) << slow->error();
     EXPECT_FALSE(called);
     EXPECT_EQ(PendingWork::count(), before);
+
+    auto unsent = WebRequest::get(url("/text"));
+    unsent->cancel();
+    EXPECT_TRUE(unsent->isDone());
+    EXPECT_FALSE(unsent->ok());
+    unsent->send();
+    EXPECT_EQ(PendingWork::count(), before);
 }
 
 TEST_F(LoopbackServer, BlockingFormWorksOnAWorkerThread) {
