@@ -36,7 +36,8 @@ struct Question {
     std::vector<Pages> pages;
     std::vector<Sounds> sounds;
     KELIME_JSON_FIELDS(Question, key, image, imageFileSize, sound, soundFileSize, text, description,
-                       imageName, soundName, videoName, videoSize, videoUrl, updateDate, pages, sounds)
+                       imageName, soundName, videoName, videoSize, videoUrl, updateDate, pages,
+                       sounds)
 };
 struct Activity {
     Text code, description;
@@ -47,8 +48,8 @@ struct Activity {
     DateTime updateDate;
     Text imageUrl;
     double imageFileSize = 0;
-    KELIME_JSON_FIELDS(Activity, code, description, flag, isEdit, key, name, price, skill, questions,
-                       updateDate, imageUrl, imageFileSize)
+    KELIME_JSON_FIELDS(Activity, code, description, flag, isEdit, key, name, price, skill,
+                       questions, updateDate, imageUrl, imageFileSize)
 };
 struct Unit {
     std::vector<Activity> csms;
@@ -65,8 +66,8 @@ struct Publisher {
     bool isEdit = false;
     Text mail, name, phone, web, key;
     DateTime updateDate;
-    KELIME_JSON_FIELDS(Publisher, flag, imageUrl, imageFileSize, isEdit, mail, name, phone, web, key,
-                       updateDate)
+    KELIME_JSON_FIELDS(Publisher, flag, imageUrl, imageFileSize, isEdit, mail, name, phone, web,
+                       key, updateDate)
 };
 struct Project {
     Text description;
@@ -112,9 +113,11 @@ const std::string& envelopeText() {
                                       std::to_string(q) + "AbCdEfGhIj";
                     questions.push_back({
                         {"key", key},
-                        {"image", "https://content.example/files/images/" + key + ".png?alt=media&token=0f3c2b1a-9d8e-4f7a-b6c5-d4e3f2a1b0c9"},
+                        {"image", "https://content.example/files/images/" + key +
+                                      ".png?alt=media&token=0f3c2b1a-9d8e-4f7a-b6c5-d4e3f2a1b0c9"},
                         {"imageFileSize", 48213.0 + q},
-                        {"sound", "https://content.example/files/sounds/" + key + ".mp3?alt=media&token=1a2b3c4d-5e6f-7a8b-9c0d-e1f2a3b4c5d6"},
+                        {"sound", "https://content.example/files/sounds/" + key +
+                                      ".mp3?alt=media&token=1a2b3c4d-5e6f-7a8b-9c0d-e1f2a3b4c5d6"},
                         {"soundFileSize", 17342.0 + q},
                         {"text", "The quick brown fox number " + std::to_string(q)},
                         {"description", "the quick brown fox;quick brown fox;a quick brown fox"},
@@ -123,30 +126,47 @@ const std::string& envelopeText() {
                         {"videoName", nullptr},
                         {"videoSize", 0},
                         {"videoUrl", ""},
-                        {"updateDate", "2024-0" + std::to_string(1 + q % 9) + "-15T10:2" + std::to_string(q % 10) + ":30.123"},
+                        {"updateDate", "2024-0" + std::to_string(1 + q % 9) + "-15T10:2" +
+                                           std::to_string(q % 10) + ":30.123"},
                         {"pages", json::Ordered::array()},
                         {"sounds", json::Ordered::array()},
                     });
                 }
-                csms.push_back({{"code", "MGL01"}, {"description", "Kartları eşleştir"}, {"flag", 1},
-                                {"isEdit", false}, {"key", "-Act" + std::to_string(u * 100 + a)},
-                                {"name", "Etkinlik " + std::to_string(a)}, {"price", "0"},
-                                {"skill", "reading"}, {"questions", questions},
-                                {"updateDate", "2024-05-01T08:00:00"}, {"imageUrl", ""},
+                csms.push_back({{"code", "MGL01"},
+                                {"description", "Kartları eşleştir"},
+                                {"flag", 1},
+                                {"isEdit", false},
+                                {"key", "-Act" + std::to_string(u * 100 + a)},
+                                {"name", "Etkinlik " + std::to_string(a)},
+                                {"price", "0"},
+                                {"skill", "reading"},
+                                {"questions", questions},
+                                {"updateDate", "2024-05-01T08:00:00"},
+                                {"imageUrl", ""},
                                 {"imageFileSize", 0}});
             }
-            units.push_back({{"csms", csms}, {"name", "Ünite " + std::to_string(u + 1)},
-                             {"updateDate", "2024-05-01T08:00:00Z"}, {"description", ""},
-                             {"imageUrl", ""}, {"imageFileSize", 0}});
+            units.push_back({{"csms", csms},
+                             {"name", "Ünite " + std::to_string(u + 1)},
+                             {"updateDate", "2024-05-01T08:00:00Z"},
+                             {"description", ""},
+                             {"imageUrl", ""},
+                             {"imageFileSize", 0}});
         }
-        json::Ordered proje = {{"description", "Demo"}, {"flag", 1}, {"isEdit", false},
-                               {"key", "-Proj"}, {"name", "Kitap"}, {"projectLogoUrl", ""},
-                               {"imageFileSize", 0},
-                               {"publisher", {{"flag", 1}, {"name", "Yayınevi"}, {"mail", "a@b.example"}}},
-                               {"units", units}, {"updateDate", "2024-05-01T08:00:00"}};
+        json::Ordered proje = {
+            {"description", "Demo"},
+            {"flag", 1},
+            {"isEdit", false},
+            {"key", "-Proj"},
+            {"name", "Kitap"},
+            {"projectLogoUrl", ""},
+            {"imageFileSize", 0},
+            {"publisher", {{"flag", 1}, {"name", "Yayınevi"}, {"mail", "a@b.example"}}},
+            {"units", units},
+            {"updateDate", "2024-05-01T08:00:00"}};
         json::Ordered payload = {{"projeJson", proje.dump()},
                                  {"downloadFiles", {{{"url", "~/files/a.zip"}, {"size", 1000}}}},
-                                 {"totalSize", 1000}, {"SpeechApiSelect", 1}};
+                                 {"totalSize", 1000},
+                                 {"SpeechApiSelect", 1}};
         json::Ordered envelope = {{"sonuc", true}, {"mesaj", "KEY"}, {"ek", payload}};
         return envelope.dump();
     }();
@@ -207,7 +227,7 @@ void BM_WriteUpdateRecords200(benchmark::State& state) {
     std::vector<QuestionStamp> stamps(200);
     for (size_t i = 0; i < stamps.size(); ++i)
         stamps[i] = {"-Nq" + std::to_string(i), "a.png", "05.03.2024 13:20:30", "a.mp3",
-                     "05.03.2024 13:20:30", ""};
+                     "05.03.2024 13:20:30",     ""};
     for (auto _ : state) benchmark::DoNotOptimize(json::encode(stamps));
 }
 BENCHMARK(BM_WriteUpdateRecords200)->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,7 @@ constexpr size_t kBigSize = 50u << 20;
 constexpr auto kDelay = 50ms;
 
 class BenchServer {
-public:
+  public:
     static BenchServer& instance() {
         static BenchServer server;
         return server;
@@ -30,7 +30,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-private:
+  private:
     BenchServer() : big_(kBigSize, 'b'), small_(50 * 1024, 's') {
         server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
         server_.Get("/file", [this](const httplib::Request&, httplib::Response& res) {
@@ -107,7 +107,8 @@ void BM_Big50MBBlocking(benchmark::State& state) {
     auto& server = BenchServer::instance();
     for (auto _ : state) {
         auto req = WebRequest::get(server.url("/big"));
-        if (!req->perform() || req->body().size() != kBigSize) state.SkipWithError("request failed");
+        if (!req->perform() || req->body().size() != kBigSize)
+            state.SkipWithError("request failed");
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * kBigSize));
 }

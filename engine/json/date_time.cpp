@@ -63,8 +63,8 @@ Civil localCivil(std::int64_t ms) {
     std::time_t t = std::time_t(secs);
     std::tm tm{};
     localtime_r(&t, &tm);
-    Civil c{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-            int(ms - secs * 1000)};
+    Civil c{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,           tm.tm_hour,
+            tm.tm_min,         tm.tm_sec,     int(ms - secs * 1000)};
     return c;
 }
 
@@ -121,8 +121,11 @@ std::string formatPattern(const Civil& c, std::string_view pattern) {
             p += 4;
         } else if (token("dd") || token("MM") || token("HH") || token("mm") || token("ss")) {
             char k = pattern[p];
-            int v = k == 'd' ? c.day : k == 'M' ? c.month : k == 'H' ? c.hour : k == 'm' ? c.minute
-                                                                                        : c.second;
+            int v = k == 'd'   ? c.day
+                    : k == 'M' ? c.month
+                    : k == 'H' ? c.hour
+                    : k == 'm' ? c.minute
+                               : c.second;
             std::snprintf(buf, sizeof buf, "%02d", v);
             out += buf;
             p += 2;
@@ -165,7 +168,9 @@ DateTime DateTime::fromLocal(int year, int month, int day, int hour, int minute,
     return DateTime(t * 1000 + millisecond);
 }
 
-std::int64_t DateTime::unixSeconds() const { return ms_ >= 0 ? ms_ / 1000 : -((-ms_ + 999) / 1000); }
+std::int64_t DateTime::unixSeconds() const {
+    return ms_ >= 0 ? ms_ / 1000 : -((-ms_ + 999) / 1000);
+}
 
 std::optional<DateTime> DateTime::parseIso(std::string_view s) {
     size_t p = 0;
@@ -226,7 +231,9 @@ std::string DateTime::toProgramForm() const {
     return formatPattern(localCivil(ms_), "dd.MM.yyyy HH:mm:ss");
 }
 
-std::string DateTime::toGeneralForm() const { return formatPattern(localCivil(ms_), gPattern); }
+std::string DateTime::toGeneralForm() const {
+    return formatPattern(localCivil(ms_), gPattern);
+}
 
 std::string DateTime::toIso() const {
     Civil c = civilFromMs(ms_);
@@ -240,8 +247,12 @@ std::string DateTime::toIso() const {
     return buf;
 }
 
-void DateTime::setGeneralPattern(std::string pattern) { gPattern = std::move(pattern); }
+void DateTime::setGeneralPattern(std::string pattern) {
+    gPattern = std::move(pattern);
+}
 
-const std::string& DateTime::generalPattern() { return gPattern; }
+const std::string& DateTime::generalPattern() {
+    return gPattern;
+}
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 /// instant. The default value is 0001-01-01T00:00:00 UTC, the "no date" of a fresh record.
 /// Text forms without a zone are local time (the process's time zone, TZ).
 class DateTime {
-public:
+  public:
     /// 0001-01-01T00:00:00 UTC.
     DateTime() = default;
 
@@ -67,7 +67,7 @@ public:
 
     auto operator<=>(const DateTime&) const = default;
 
-private:
+  private:
     explicit DateTime(std::int64_t ms) : ms_(ms) {}
     static constexpr std::int64_t kYearOneMs = -62135596800000;
     std::int64_t ms_ = kYearOneMs;

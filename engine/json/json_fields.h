@@ -51,23 +51,30 @@ struct JsonText {
 
 /// True for a record type with a field table.
 template <class T>
-concept Record = requires { T::jsonFields(); };
+concept Record = requires {
+    T::jsonFields();
+};
 
 }  // namespace engine::json
 
 #define KELIME_JSON_PARENS_ ()
-#define KELIME_JSON_EXPAND_(...) KELIME_JSON_EXPAND4_(KELIME_JSON_EXPAND4_(KELIME_JSON_EXPAND4_(__VA_ARGS__)))
-#define KELIME_JSON_EXPAND4_(...) KELIME_JSON_EXPAND3_(KELIME_JSON_EXPAND3_(KELIME_JSON_EXPAND3_(__VA_ARGS__)))
-#define KELIME_JSON_EXPAND3_(...) KELIME_JSON_EXPAND2_(KELIME_JSON_EXPAND2_(KELIME_JSON_EXPAND2_(__VA_ARGS__)))
-#define KELIME_JSON_EXPAND2_(...) KELIME_JSON_EXPAND1_(KELIME_JSON_EXPAND1_(KELIME_JSON_EXPAND1_(__VA_ARGS__)))
+#define KELIME_JSON_EXPAND_(...) \
+    KELIME_JSON_EXPAND4_(KELIME_JSON_EXPAND4_(KELIME_JSON_EXPAND4_(__VA_ARGS__)))
+#define KELIME_JSON_EXPAND4_(...) \
+    KELIME_JSON_EXPAND3_(KELIME_JSON_EXPAND3_(KELIME_JSON_EXPAND3_(__VA_ARGS__)))
+#define KELIME_JSON_EXPAND3_(...) \
+    KELIME_JSON_EXPAND2_(KELIME_JSON_EXPAND2_(KELIME_JSON_EXPAND2_(__VA_ARGS__)))
+#define KELIME_JSON_EXPAND2_(...) \
+    KELIME_JSON_EXPAND1_(KELIME_JSON_EXPAND1_(KELIME_JSON_EXPAND1_(__VA_ARGS__)))
 #define KELIME_JSON_EXPAND1_(...) __VA_ARGS__
 #define KELIME_JSON_EACH_(T, m, ...) \
-    ::engine::json::field(&T::m, #m) __VA_OPT__(, KELIME_JSON_EACH_AGAIN_ KELIME_JSON_PARENS_(T, __VA_ARGS__))
+    ::engine::json::field(&T::m, #m) \
+        __VA_OPT__(, KELIME_JSON_EACH_AGAIN_ KELIME_JSON_PARENS_(T, __VA_ARGS__))
 #define KELIME_JSON_EACH_AGAIN_() KELIME_JSON_EACH_
 
 /// Declares the field table of record `T` (use inside T's body): each listed member is read from
 /// and written to the JSON key of the same name, in the order listed.
-#define KELIME_JSON_FIELDS(T, ...)                                                         \
-    static constexpr auto jsonFields() {                                                  \
-        return std::make_tuple(KELIME_JSON_EXPAND_(KELIME_JSON_EACH_(T, __VA_ARGS__)));   \
+#define KELIME_JSON_FIELDS(T, ...)                                                      \
+    static constexpr auto jsonFields() {                                                \
+        return std::make_tuple(KELIME_JSON_EXPAND_(KELIME_JSON_EACH_(T, __VA_ARGS__))); \
     }

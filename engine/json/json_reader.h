@@ -63,9 +63,8 @@ bool readValue(Value v, T& out, Failure& f);
 template <class T>
 bool readRecord(Value v, T& out, Failure& f) {
     simdjson::ondemand::object obj;
-    if (auto e = v.get_object().get(obj)) return e == simdjson::INCORRECT_TYPE
-                                                     ? fail(f, "expected object")
-                                                     : failSimd(f, e);
+    if (auto e = v.get_object().get(obj))
+        return e == simdjson::INCORRECT_TYPE ? fail(f, "expected object") : failSimd(f, e);
     constexpr auto fields = T::jsonFields();
     for (auto item : obj) {
         simdjson::ondemand::field fld;
@@ -126,7 +125,8 @@ bool readValue(Value v, T& out, Failure& f) {
         return true;
     } else if constexpr (std::is_same_v<T, DateTime>) {
         std::string_view s;
-        if (type != json_type::string || v.get_string().get(s)) return fail(f, "expected date-time");
+        if (type != json_type::string || v.get_string().get(s))
+            return fail(f, "expected date-time");
         auto d = DateTime::parse(s);
         if (!d) return fail(f, "expected date-time");
         out = *d;

@@ -43,8 +43,11 @@ Ordered toJson(const T& value) {
         return obj;
     } else if constexpr (Record<T>) {
         Ordered obj = Ordered::object();
-        std::apply([&](const auto&... fd) { ((obj[std::string(fd.key)] = toJson(value.*(fd.member))), ...); },
-                   T::jsonFields());
+        std::apply(
+            [&](const auto&... fd) {
+                ((obj[std::string(fd.key)] = toJson(value.*(fd.member))), ...);
+            },
+            T::jsonFields());
         return obj;
     } else {
         static_assert(sizeof(T) == 0, "member type has no JSON mapping");
@@ -77,7 +80,8 @@ bool readTree(const J& j, T& out, Failure& f) {
         out = j.template get<bool>();
         return true;
     } else if constexpr (std::is_integral_v<T>) {
-        if (!j.is_number_integer()) return fail(f, sizeof(T) >= 8 ? "expected long" : "expected int");
+        if (!j.is_number_integer())
+            return fail(f, sizeof(T) >= 8 ? "expected long" : "expected int");
         if (j.is_number_unsigned()) {
             auto u = j.template get<std::uint64_t>();
             if (u > std::uint64_t(std::numeric_limits<T>::max()))
@@ -130,13 +134,14 @@ bool readTree(const J& j, T& out, Failure& f) {
         bool good = true;
         std::apply(
             [&](const auto&... fd) {
-                ((good = good && [&] {
-                     auto it = j.find(fd.key);
-                     if (it == j.end()) return true;
-                     if (readTree(*it, out.*(fd.member), f)) return true;
-                     f.segments.emplace_back(fd.key);
-                     return false;
-                 }()),
+                ((good = good &&
+                         [&] {
+                             auto it = j.find(fd.key);
+                             if (it == j.end()) return true;
+                             if (readTree(*it, out.*(fd.member), f)) return true;
+                             f.segments.emplace_back(fd.key);
+                             return false;
+                         }()),
                  ...);
             },
             T::jsonFields());

@@ -51,13 +51,15 @@ bool iequals(std::string_view a, std::string_view b) {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                          s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
 }
 
-const char* methodName(WebRequest::Method m) { return m == WebRequest::Method::Post ? "POST" : "GET"; }
+const char* methodName(WebRequest::Method m) {
+    return m == WebRequest::Method::Post ? "POST" : "GET";
+}
 
 }  // namespace
 
@@ -231,7 +233,7 @@ struct Transfer {
 
 /// The one thread with the libcurl multi handle that runs every asynchronous request.
 class NetWorker {
-public:
+  public:
     static NetWorker& instance() {
         static NetWorker worker;
         return worker;
@@ -262,7 +264,7 @@ public:
         curl_multi_cleanup(multi_);
     }
 
-private:
+  private:
     NetWorker() {
         globalInit();
         multi_ = curl_multi_init();
@@ -274,7 +276,8 @@ private:
         auto req = t->req;
         WebRequest::Result result = std::move(t->result);
         t.reset();
-        MainThread::post([req, result = std::move(result)]() mutable { req->apply(std::move(result)); });
+        MainThread::post(
+            [req, result = std::move(result)]() mutable { req->apply(std::move(result)); });
     }
 
     void run() {
@@ -355,8 +358,12 @@ void WebRequest::setDefaultTimeouts(double connectSec, double totalSec) {
     gTotalTimeoutSec.store(totalSec);
 }
 
-double WebRequest::defaultConnectTimeout() { return gConnectTimeoutSec.load(); }
-double WebRequest::defaultTotalTimeout() { return gTotalTimeoutSec.load(); }
+double WebRequest::defaultConnectTimeout() {
+    return gConnectTimeoutSec.load();
+}
+double WebRequest::defaultTotalTimeout() {
+    return gTotalTimeoutSec.load();
+}
 
 WebRequest& WebRequest::setHeader(std::string name, std::string value) {
     requestHeaders_.emplace_back(std::move(name), std::move(value));
@@ -396,9 +403,8 @@ void WebRequest::send() {
     if (cancelled_.load()) {
         Result r;
         r.error = std::string(methodName(method_)) + " " + redactedUrl() + ": cancelled";
-        MainThread::post([self = shared_from_this(), r = std::move(r)]() mutable {
-            self->apply(std::move(r));
-        });
+        MainThread::post(
+            [self = shared_from_this(), r = std::move(r)]() mutable { self->apply(std::move(r)); });
         return;
     }
     NetWorker::instance().add(shared_from_this());
@@ -464,6 +470,8 @@ std::optional<std::string> WebRequest::responseHeader(std::string_view name) con
     return std::nullopt;
 }
 
-std::string WebRequest::redactedUrl() const { return redactSecrets(url_); }
+std::string WebRequest::redactedUrl() const {
+    return redactSecrets(url_);
+}
 
 }  // namespace engine

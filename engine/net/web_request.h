@@ -24,7 +24,7 @@ namespace engine {
 /// verified. Configure it before send() or perform(); the configuration is not read again.
 /// Response members are valid once isDone() is true; read them on the thread that observed it.
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
-public:
+  public:
     enum class Method { Get, Post };
     /// Receives the body piece by piece on the transfer's worker thread (never the game thread);
     /// return false to abort the transfer (it then fails). The view is valid during the call only.
@@ -116,7 +116,7 @@ public:
         Headers headers;
     };
 
-private:
+  private:
     friend class NetWorker;
     friend struct Transfer;
     void apply(Result result);

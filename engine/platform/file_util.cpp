@@ -98,7 +98,9 @@ std::int64_t fileSize(const std::string& path) {
     return std::int64_t(st.st_size);
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
 std::vector<std::string> listDir(const std::string& dir) {
     std::vector<std::string> names;

@@ -11,7 +11,7 @@ namespace engine {
 /// A key-value store persisted to one file. Until open() it lives in memory only. Thread-safe,
 /// though the game uses it from the game thread.
 class Settings {
-public:
+  public:
     /// The process-wide store. The program opens it at start-up in the config directory.
     static Settings& instance();
 
@@ -45,7 +45,7 @@ public:
     /// Removes every key and writes the file; false as for set.
     bool clear();
 
-private:
+  private:
     bool persistLocked();
 
     mutable std::mutex mutex_;

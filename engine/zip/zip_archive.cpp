@@ -2,12 +2,12 @@
 
 #include <zip.h>
 
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 
@@ -102,8 +102,8 @@ bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& tar
                          std::string* error) {
     zip_file_t* in = zip_fopen_index(handle_, entry.index, 0);
     if (!in)
-        return setError(error, "cannot read " + entry.name + " in " + path_ + ": " +
-                                   zip_strerror(handle_));
+        return setError(
+            error, "cannot read " + entry.name + " in " + path_ + ": " + zip_strerror(handle_));
     std::string temp = target.string() + ".part-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {

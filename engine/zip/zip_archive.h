@@ -42,7 +42,7 @@ std::optional<std::filesystem::path> safeEntryTarget(const std::filesystem::path
 
 /// A zip archive opened read-only. One thread at a time.
 class ZipArchive {
-public:
+  public:
     /// Opens the archive at `path`; nullptr and the reason in `error` when it is missing or is
     /// not a zip archive.
     static std::unique_ptr<ZipArchive> open(const std::string& path, std::string* error = nullptr);
@@ -64,7 +64,7 @@ public:
     /// entry that cannot be written.
     ZipExtractReport extractAll(const std::filesystem::path& dir);
 
-private:
+  private:
     ZipArchive(zip* handle, std::string path);
     zip* handle_;
     std::string path_;

@@ -11,7 +11,7 @@ namespace {
 // A fixed zone three hours east of UTC with no daylight saving, so local forms are testable
 // on any machine.
 class LocalZone : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* old = std::getenv("TZ");
         if (old) saved_ = old;

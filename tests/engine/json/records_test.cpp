@@ -114,10 +114,12 @@ TEST(JsonDecode, ErrorsNameThePathOfTheBadField) {
     } cases[] = {
         {R"({"units":[{},{},{"csms":[{"questions":[{},{"text":5}]}]}]})",
          "ek.projeJson.units[2].csms[0].questions[1].text: expected string"},
-        {R"({"units":[{"csms":[{"flag":"1"}]}]})", "ek.projeJson.units[0].csms[0].flag: expected int"},
+        {R"({"units":[{"csms":[{"flag":"1"}]}]})",
+         "ek.projeJson.units[0].csms[0].flag: expected int"},
         {R"({"units":[{"csms":[{"flag":3000000000}]}]})",
          "ek.projeJson.units[0].csms[0].flag: expected int"},
-        {R"({"units":[{"csms":[{"isEdit":1}]}]})", "ek.projeJson.units[0].csms[0].isEdit: expected bool"},
+        {R"({"units":[{"csms":[{"isEdit":1}]}]})",
+         "ek.projeJson.units[0].csms[0].isEdit: expected bool"},
         {R"({"units":{}})", "ek.projeJson.units: expected array"},
         {R"({"units":[3]})", "ek.projeJson.units[0]: expected object"},
         {R"({"size":"big"})", "ek.projeJson.size: expected long"},
@@ -183,8 +185,10 @@ TEST(JsonEncode, WritesInTableOrderAndReadsBackTheSame) {
     p.units->push_back(u);
     std::string text = json::encode(p);
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(text.rfind(R"({"name":"N","size":5000000000,"units":[{"name":null,"csms":[{"code":null,)", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(R"({"name":"N","size":5000000000,"units":[{"name":null,"csms":[{"code":null,)",
+                   0),
+        0u)
         << text;
     EXPECT_NE(text.find(R"("image":"")"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("updateDate":"2023-12-31T23:59:58.250Z")"), std::string::npos);

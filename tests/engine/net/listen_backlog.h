@@ -18,11 +18,10 @@ inline bool widenListenBacklog(int port, int backlog = 512) {
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
-        int bound = addr.ss_family == AF_INET
-                        ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
-                        : addr.ss_family == AF_INET6
-                              ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                              : -1;
+        int bound =
+            addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+            : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                         : -1;
         if (bound == port) return listen(fd, backlog) == 0;
     }
     return false;

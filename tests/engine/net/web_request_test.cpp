@@ -23,7 +23,7 @@ namespace {
 
 // A loopback server on a free port with a thread per connection, so delayed replies overlap.
 class LoopbackServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
         // One request per connection, so stopping the server never waits for idle keep-alives.
@@ -44,15 +44,16 @@ protected:
             res.set_content("late", "text/plain");
         });
         server_.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-                if (offset >= 3000) {
-                    sink.done();
-                    return true;
-                }
-                std::string piece(1000, char('a' + offset / 1000));
-                sink.write(piece.data(), piece.size());
-                return true;
-            });
+            res.set_chunked_content_provider("text/plain",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 3000) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::string piece(1000, char('a' + offset / 1000));
+                                                 sink.write(piece.data(), piece.size());
+                                                 return true;
+                                             });
         });
         server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             std::string body(1 << 20, '\0');
@@ -142,7 +143,8 @@ TEST_F(LoopbackServer, StatusBodyLengthAndHeaders) {
     auto chunked = WebRequest::get(url("/chunked"));
     chunked->send();
     waitDone(*chunked);
-    EXPECT_EQ(chunked->body(), std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c'));
+    EXPECT_EQ(chunked->body(),
+              std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c'));
 
     auto plain = WebRequest::get(url("/text"));
     plain->send();

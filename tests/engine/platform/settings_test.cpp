@@ -13,10 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = (fs::temp_directory_path() / ("kelime-settings-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        dir_ = (fs::temp_directory_path() /
+                ("kelime-settings-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                    .string();
         fs::remove_all(dir_);
         fs::create_directories(dir_);

@@ -56,7 +56,7 @@ std::string slurp(const fs::path& p) {
 }
 
 class ZipTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
                 ("kelime-zip-" + std::to_string(::getpid()) + "-" +
