@@ -1,0 +1,90 @@
+#include "game/activity/effects.h"
+
+#include "game/activity/look.h"
+
+namespace game {
+
+engine::Template burstTemplate(std::string name, engine::ParticleSettings settings, int sortingOrder) {
+    return [name = std::move(name), settings = std::move(settings), sortingOrder](engine::Scene& scene) -> engine::GameObject& {
+        auto& obj = scene.createObject(name);
+        auto& ps = obj.addComponent<engine::ParticleSystem>();
+        ps.settings = settings;
+        ps.destroyWhenDone = true;
+        ps.sortingLayer = 10;  // over the world; under a canvas the tree order decides
+        ps.sortingOrder = sortingOrder;
+        return obj;
+    };
+}
+
+engine::Template confettiTemplate() {
+    engine::ParticleSettings s;
+    s.count = 70;
+    s.lifetimeMin = 1.6f;
+    s.lifetimeMax = 2.6f;
+    s.speedMin = 4.5f;
+    s.speedMax = 8.5f;
+    s.directionDeg = 90;
+    s.spreadDeg = 80;
+    s.gravity = {0, -7};
+    s.drag = 1.4f;
+    s.sizeMin = 0.16f;
+    s.sizeMax = 0.26f;
+    s.aspect = 0.55f;
+    s.spinMin = -420;
+    s.spinMax = 420;
+    s.palette = {look::primary, look::success, look::accent, look::star, look::error,
+                 engine::Color::hex(0x4FC3F7)};
+    s.startTint = engine::Color::white();
+    s.endTint = engine::Color(1, 1, 1, 0);
+    s.shape = engine::ParticleShape::Rectangle;
+    s.emission = engine::EmissionShape::Circle;
+    s.emissionRadius = 0.25f;
+    return burstTemplate("confetiFX", s, 50);
+}
+
+engine::Template sparkleTemplate() {
+    engine::ParticleSettings s;
+    s.count = 14;
+    s.lifetimeMin = 0.6f;
+    s.lifetimeMax = 1.0f;
+    s.speedMin = 1.2f;
+    s.speedMax = 2.6f;
+    s.spreadDeg = 360;
+    s.gravity = {0, 0};
+    s.drag = 2.0f;
+    s.sizeMin = 0.22f;
+    s.sizeMax = 0.38f;
+    s.endSizeFactor = 0.2f;
+    s.palette = {look::star, engine::Color::hex(0xFFF3B0), engine::Color::white()};
+    s.shape = engine::ParticleShape::Star;
+    s.emission = engine::EmissionShape::Circle;
+    s.emissionRadius = 0.3f;
+    return burstTemplate("starsFX", s, 60);
+}
+
+engine::Template cardBurstTemplate(bool right) {
+    engine::ParticleSettings s;
+    s.count = right ? 18 : 12;
+    s.lifetimeMin = 0.5f;
+    s.lifetimeMax = 0.9f;
+    s.speedMin = 180;
+    s.speedMax = 360;
+    s.spreadDeg = 360;
+    s.gravity = {0, right ? 0.0f : -300.0f};
+    s.drag = 2.5f;
+    s.sizeMin = right ? 26 : 18;
+    s.sizeMax = right ? 40 : 28;
+    s.endSizeFactor = 0.3f;
+    s.spinMin = -180;
+    s.spinMax = 180;
+    if (right)
+        s.palette = {look::success, look::star, engine::Color::white()};
+    else
+        s.palette = {look::error, engine::Color::hex(0xFFB3B5)};
+    s.shape = right ? engine::ParticleShape::Star : engine::ParticleShape::Circle;
+    s.emission = engine::EmissionShape::Circle;
+    s.emissionRadius = 60;
+    return burstTemplate(right ? "correctFX" : "wrongFX", s, 40);
+}
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#pragma once
+// Effect templates shared by the activity scenes. Each makes an object with a burst of particles
+// that plays as soon as the object is created and removes itself when the burst is over.
+//
+// Units: one effect unit is one world unit at scale 1 when the effect is a root object, so under
+// the canvas (10/1080 world units per reference unit) a local scale of 100 gives almost the same
+// size. Effects meant for card-sized bursts (cardBurstTemplate) are in reference units instead.
+#include <vector>
+
+#include "engine/anim/particles.h"
+#include "engine/core/scene.h"
+
+namespace game {
+
+/// Paper confetti shot upwards and fluttering down (the play button, the scoreboard).
+engine::Template confettiTemplate();
+/// A ring of golden star sparkles (a star lighting up).
+engine::Template sparkleTemplate();
+/// A small burst around a card or a picture, in reference units: green stars for a right
+/// answer, soft red circles for a wrong one.
+engine::Template cardBurstTemplate(bool right);
+/// Any burst from `settings`, named `name`, drawn at `sortingOrder` in its layer.
+engine::Template burstTemplate(std::string name, engine::ParticleSettings settings, int sortingOrder = 0);
+
+}  // namespace game

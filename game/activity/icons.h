@@ -1,0 +1,43 @@
+#pragma once
+// The flat pictures the activity scenes draw on their buttons and boards: our own small SVG
+// icons, and Fluent Emoji pictures from the art package where it is installed beside the build.
+// Rasterised once per scene and size. Game thread.
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/render/sprite.h"
+
+namespace game {
+
+enum class Icon {
+    Play,
+    Pause,
+    Home,
+    Retry,
+    MusicOn,
+    MusicOff,
+    StarLit,
+    StarUnlit,
+    Heart,
+    HeartEmpty,
+    Info,
+    Close,
+    Tap,       ///< a fingertip with a ring: "touch here"
+    Trophy,    ///< grading pictures, used when the art package is missing
+    Smile,
+    ThumbsUp,
+};
+
+/// The icon as a sprite of `sizePx` pixels on its longer side (named after the icon).
+engine::SpritePtr icon(engine::Scene& scene, Icon which, int sizePx = 128);
+
+/// The Fluent Emoji flat picture `slug` ("trophy", "party-popper") from the art package, or the
+/// icon `fallback` when the package is not installed.
+engine::SpritePtr emoji(engine::Scene& scene, const std::string& slug, Icon fallback,
+                        int sizePx = 256);
+
+/// The art package's flat folder, or "" when it is not installed. Looked up in $KELIME_ART_DIR,
+/// then beside the build tree's content.
+std::string emojiDir();
+
+}  // namespace game
