@@ -2,7 +2,8 @@
 //
 // The bare walk is what any decoder must do at least: parse the envelope, unescape the payload
 // text, parse it, unescape the catalogue text, parse it and read every value once. The real
-// decoder does that and fills the records (texts copied, dates converted).
+// decoder does that and fills the records (texts copied, dates converted); the hand-written
+// simdjson code beside it fills the same records without field tables.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -135,6 +136,139 @@ size_t bareReply(std::string_view envelope) {
     return bareCatalogue(p3, projeText);
 }
 
+// The same records filled by hand-written simdjson code: what the field tables cost on top.
+namespace hand {
+
+using simdjson::ondemand::object;
+using simdjson::ondemand::value;
+using fc = firebaseController;
+
+void text(value v, std::optional<std::string>& out) {
+    if (v.is_null()) out.reset();
+    else out.emplace(v.get_string().value());
+}
+void date(value v, engine::DateTime& out) {
+    if (auto d = engine::DateTime::parse(v.get_string().value())) out = *d;
+}
+
+fc::questionsModel question(object o) {
+    fc::questionsModel q;
+    for (auto f : o) {
+        std::string_view k = f.unescaped_key().value();
+        value v = f.value().value();
+        if (k == "key") text(v, q.key);
+        else if (k == "image") text(v, q.image);
+        else if (k == "imageFileSize") q.imageFileSize = v.get_double().value();
+        else if (k == "sound") text(v, q.sound);
+        else if (k == "soundFileSize") q.soundFileSize = v.get_double().value();
+        else if (k == "text") text(v, q.text);
+        else if (k == "description") text(v, q.description);
+        else if (k == "imageName") text(v, q.imageName);
+        else if (k == "soundName") text(v, q.soundName);
+        else if (k == "videoName") text(v, q.videoName);
+        else if (k == "videoSize") q.videoSize = v.get_double().value();
+        else if (k == "videoUrl") text(v, q.videoUrl);
+        else if (k == "updateDate") date(v, q.updateDate);
+        else if (k == "pages") for (auto e : v.get_array()) { (void)e; q.pages.emplace_back(); }
+        else if (k == "sounds") for (auto e : v.get_array()) { (void)e; q.sounds.emplace_back(); }
+    }
+    return q;
+}
+
+fc::csmModel csm(object o) {
+    fc::csmModel c;
+    for (auto f : o) {
+        std::string_view k = f.unescaped_key().value();
+        value v = f.value().value();
+        if (k == "code") text(v, c.code);
+        else if (k == "description") text(v, c.description);
+        else if (k == "flag") c.flag = int(v.get_int64().value());
+        else if (k == "isEdit") c.isEdit = v.get_bool().value();
+        else if (k == "key") text(v, c.key);
+        else if (k == "name") text(v, c.name);
+        else if (k == "price") text(v, c.price);
+        else if (k == "skill") text(v, c.skill);
+        else if (k == "questions") {
+            c.questions.emplace();
+            for (auto e : v.get_array()) c.questions->push_back(question(e.get_object().value()));
+        } else if (k == "updateDate") date(v, c.updateDate);
+        else if (k == "imageUrl") text(v, c.imageUrl);
+        else if (k == "imageFileSize") c.imageFileSize = v.get_double().value();
+    }
+    return c;
+}
+
+fc::unitsModel unit(object o) {
+    fc::unitsModel u;
+    for (auto f : o) {
+        std::string_view k = f.unescaped_key().value();
+        value v = f.value().value();
+        if (k == "csms") {
+            u.csms.emplace();
+            for (auto e : v.get_array()) u.csms->push_back(csm(e.get_object().value()));
+        } else if (k == "name") text(v, u.name);
+        else if (k == "updateDate") date(v, u.updateDate);
+        else if (k == "description") text(v, u.description);
+        else if (k == "imageUrl") text(v, u.imageUrl);
+        else if (k == "imageFileSize") u.imageFileSize = v.get_double().value();
+    }
+    return u;
+}
+
+fc::publisherModel publisher(object o) {
+    fc::publisherModel p;
+    for (auto f : o) {
+        std::string_view k = f.unescaped_key().value();
+        value v = f.value().value();
+        if (k == "flag") p.flag = int(v.get_int64().value());
+        else if (k == "imageUrl") text(v, p.imageUrl);
+        else if (k == "imageFileSize") p.imageFileSize = v.get_double().value();
+        else if (k == "isEdit") p.isEdit = v.get_bool().value();
+        else if (k == "mail") text(v, p.mail);
+        else if (k == "name") text(v, p.name);
+        else if (k == "phone") text(v, p.phone);
+        else if (k == "web") text(v, p.web);
+        else if (k == "key") text(v, p.key);
+        else if (k == "updateDate") date(v, p.updateDate);
+    }
+    return p;
+}
+
+fc::projeModel proje(simdjson::ondemand::parser& parser, std::string_view json) {
+    simdjson::padded_string padded(json);
+    auto doc = parser.iterate(padded);
+    fc::projeModel p;
+    for (auto f : doc.get_object()) {
+        std::string_view k = f.unescaped_key().value();
+        value v = f.value().value();
+        if (k == "description") text(v, p.description);
+        else if (k == "flag") p.flag = int(v.get_int64().value());
+        else if (k == "isEdit") p.isEdit = v.get_bool().value();
+        else if (k == "key") text(v, p.key);
+        else if (k == "name") text(v, p.name);
+        else if (k == "projectLogoUrl") text(v, p.projectLogoUrl);
+        else if (k == "imageFileSize") p.imageFileSize = v.get_double().value();
+        else if (k == "publisher") p.publisher = publisher(v.get_object().value());
+        else if (k == "units") {
+            p.units.emplace();
+            for (auto e : v.get_array()) p.units->push_back(unit(e.get_object().value()));
+        } else if (k == "updateDate") date(v, p.updateDate);
+    }
+    return p;
+}
+
+size_t reply(std::string_view envelope) {
+    static simdjson::ondemand::parser p1, p2, p3;
+    simdjson::padded_string env(envelope);
+    std::string ekText, projeText;
+    stringMember(p1, env, "ek", ekText);
+    simdjson::padded_string ek(ekText);
+    stringMember(p2, ek, "projeJson", projeText);
+    return proje(p3, projeText).units->size();
+}
+
+}  // namespace hand
+
 size_t realReply(std::string_view envelope) {
     auto cevap = firebaseController::decodeCevap(envelope);
     auto payload = firebaseController::decodeResponse(cevap->ek.text);
@@ -163,6 +297,13 @@ void BM_Catalogue_Demo_BareSimdjson(benchmark::State& state) {
     setBytes(state, text.size());
 }
 
+void BM_Catalogue_Demo_HandWritten(benchmark::State& state) {
+    const std::string text = demoCatalogue();
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) benchmark::DoNotOptimize(hand::proje(parser, text));
+    setBytes(state, text.size());
+}
+
 const std::string& largeReply() {
     static const std::string text = envelopeOf(generatedCatalogue(10, 10, 60));
     return text;
@@ -184,9 +325,17 @@ void BM_Reply_6000Questions_BareSimdjson(benchmark::State& state) {
     setBytes(state, text.size());
 }
 
+void BM_Reply_6000Questions_HandWritten(benchmark::State& state) {
+    const std::string& text = largeReply();
+    for (auto _ : state) benchmark::DoNotOptimize(hand::reply(text));
+    setBytes(state, text.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_Catalogue_Demo_Decoder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Catalogue_Demo_BareSimdjson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Catalogue_Demo_HandWritten)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reply_6000Questions_Decoder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reply_6000Questions_BareSimdjson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply_6000Questions_HandWritten)->Unit(benchmark::kMillisecond);
