@@ -105,7 +105,8 @@ void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
         // The software renderer's smoothed rotation costs about four times the plain one; the
         // window backend filters for free and keeps the texture's own mode.
         SDL_ScaleMode mode = SDL_ScaleModeLinear;
-        bool plain = renderer_.backend() == Renderer::Backend::Software && angle != snapped;
+        bool plain = renderer_.backend() == Renderer::Backend::Software && angle != snapped &&
+                     !renderer_.smoothSoftwareRotation;
         if (plain) {
             SDL_GetTextureScaleMode(tex, &mode);
             SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);

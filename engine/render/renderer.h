@@ -65,6 +65,10 @@ public:
     /// Frames begun so far (the text cache ages entries by it).
     uint64_t frameCount() const { return frames_; }
 
+    /// Software backend: turn pictures at angles other than quarter turns with filtering. Off by
+    /// default: it costs about four times the plain turn (edges are then stepped).
+    bool smoothSoftwareRotation = false;
+
     /// Weak while the renderer lives; textures check it before freeing their SDL_Texture.
     std::weak_ptr<char> lifeToken() const { return life_; }
 

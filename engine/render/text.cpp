@@ -106,11 +106,13 @@ bool parseColor(std::string_view s, Color& out) {
         out = Color::rgba8(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5], a);
         return true;
     }
+    // Named colours follow the game's palette where it has one, so tagged words stay readable
+    // on cream panels and white buttons.
     static const std::pair<const char*, uint32_t> names[] = {
-        {"red", 0xFF0000},    {"green", 0x00FF00},  {"blue", 0x0000FF},  {"yellow", 0xFFFF00},
-        {"white", 0xFFFFFF},  {"black", 0x000000},  {"orange", 0xFFA500}, {"purple", 0x800080},
-        {"cyan", 0x00FFFF},   {"magenta", 0xFF00FF}, {"grey", 0x808080}, {"gray", 0x808080},
-        {"brown", 0xA52A2A},  {"pink", 0xFFC0CB},
+        {"red", 0xE53935},    {"green", 0x1E9E4A},   {"blue", 0x2F6FEB},   {"yellow", 0xFFD23F},
+        {"white", 0xFFFFFF},  {"black", 0x000000},   {"orange", 0xFF8A3D}, {"purple", 0x8B5CF6},
+        {"cyan", 0x00BCD4},   {"magenta", 0xD63AF9}, {"grey", 0x808080},   {"gray", 0x808080},
+        {"brown", 0x8D5524},  {"pink", 0xFF7EB6},
     };
     std::string lower = asciiLower(s);
     for (auto& [name, rgb] : names)

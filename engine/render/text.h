@@ -42,7 +42,8 @@ struct TextSpan {
 
 /// Splits `text` at <color=name>, <color=#RRGGBB>, <color=#RRGGBBAA> and </color> tags (nested
 /// tags restore the outer colour). Names: red, green, blue, yellow, white, black, orange,
-/// purple, cyan, magenta, grey/gray, brown, pink. An unknown tag, a bad colour or a stray
+/// purple, cyan, magenta, grey/gray, brown, pink (in the game's palette: green is #1E9E4A, red
+/// #E53935). An unknown tag, a bad colour or a stray
 /// </color> is kept as literal text. Adjacent text of one colour is merged.
 std::vector<TextSpan> parseRichText(std::string_view text, Color base);
 /// The text without its colour tags (what parseRichText would show).

@@ -12,7 +12,7 @@ namespace {
 const Color kInk = Color::hex(0x2B2D42);
 
 TEST(RichText, SpansAndColours) {
-    const Color red = Color::hex(0xFF0000), green = Color::hex(0x00FF00), blue = Color::hex(0x0000FF);
+    const Color red = Color::hex(0xE53935), green = Color::hex(0x1E9E4A), blue = Color::hex(0x2F6FEB);
     struct Case {
         const char* text;
         std::vector<TextSpan> spans;
@@ -20,7 +20,7 @@ TEST(RichText, SpansAndColours) {
     const Case cases[] = {
         {"düz yazı", {{"düz yazı", kInk}}},
         {"<color=green>Doğru</color>", {{"Doğru", green}}},
-        {"a <color=red>b <color=#0000FF>c</color> d</color> e",
+        {"a <color=red>b <color=#2F6FEB>c</color> d</color> e",
          {{"a ", kInk}, {"b ", red}, {"c", blue}, {" d", red}, {" e", kInk}}},
         {"<COLOR=Blue>x</color>", {{"x", blue}}},
         {"<color=#FF000080>yarı</color>", {{"yarı", Color::rgba8(255, 0, 0, 128)}}},
@@ -125,7 +125,7 @@ TEST_F(TextRenderTest, AlignsInTheRectangleAndKeepsTagColours) {
         st.vAlign = c.v;
         TextLayout l = layoutText("<color=green>yeşil</color> elma", st, rect);
         ASSERT_EQ(l.runs.size(), 2u);
-        EXPECT_EQ(l.runs[0].color, Color::hex(0x00FF00));
+        EXPECT_EQ(l.runs[0].color, Color::hex(0x1E9E4A));
         EXPECT_EQ(l.runs[1].color, kInk);
         EXPECT_EQ(l.runs[1].text, " elma");  // the space keeps the colour of the text after it
         EXPECT_NEAR(l.runs[1].rect.x, l.runs[0].rect.xMax(), 0.01);
