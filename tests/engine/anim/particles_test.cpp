@@ -40,6 +40,7 @@ protected:
 };
 
 TEST_F(ParticlesTest, BurstSpawnsCountThenAllDieWithinLifetimeAndTheObjectGoes) {
+    Random::seed(1);
     auto& g = scene->createObject("confeti");
     auto& ps = confetti(g);
     ps.destroyWhenDone = true;
@@ -58,8 +59,11 @@ TEST_F(ParticlesTest, BurstSpawnsCountThenAllDieWithinLifetimeAndTheObjectGoes) 
     Time::setTimeScale(1);
     frames(3);  // 0.4 s: younger than the shortest life
     EXPECT_EQ(ps.particles().size(), 25u);
-    frames(7);  // 1.1 s: every life is over
-    EXPECT_FALSE(ps.isPlaying());
+    frames(6);  // 1.0 s: only a particle of the longest life could be left
+    if (handle) {
+        EXPECT_LE(ps.particles().size(), 1u);
+    }
+    frames(1);  // 1.1 s: every life is over, and the object was destroyed with the last
     EXPECT_FALSE(handle) << "destroyed when done";
 }
 

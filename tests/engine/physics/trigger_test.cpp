@@ -166,9 +166,10 @@ TEST_F(TriggerTest, RemovingOneSideEndsTheOverlapWithAnExit) {
         EXPECT_EQ(std::count(exitAt, log.events.end(), "stay:drone"), 0) << "no stay after the exit";
         EXPECT_EQ(floorLog.count("exit:drone"), 1);
         EXPECT_EQ(world->triggerPairCount(), 1u) << "only escape/floor is left";
-        if (how == How::Unsimulate || how == How::DisableCollider) continue;
-        // A hidden or destroyed object hears nothing more.
-        EXPECT_EQ(droneLog.events.size(), droneEvents);
+        // A hidden object hears nothing more (a destroyed one is gone, log and all).
+        if (how == How::Hide || how == How::HideParent) {
+            EXPECT_EQ(droneLog.events.size(), droneEvents);
+        }
     }
 }
 
