@@ -2,11 +2,14 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 Graphic* Button::targetGraphic() const {
     if (Graphic* g = target_.get()) return g;
+    if (RectTransform* rt = RectTransform::find(gameObject()); rt && !rt->graphics().empty())
+        return rt->graphics().front();
     return gameObject().getComponent<Graphic>();
 }
 

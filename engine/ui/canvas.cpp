@@ -14,7 +14,11 @@ void Canvas::awake() {
     if (rectTransform()) fitToView(Camera::mainView(scene()));
 }
 
-void Canvas::onEnable() { scene().service<EventSystem>(); }
+void Canvas::onEnable() { scene().service<EventSystem>().addCanvas(this); }
+
+void Canvas::onDisable() {
+    if (auto* es = scene().findService<EventSystem>()) es->removeCanvas(this);
+}
 
 void Canvas::fitToView(const CameraView& view) {
     if (!followCamera || gameObject().parent()) return;
@@ -31,7 +35,7 @@ void Canvas::fitToView(const CameraView& view) {
     rt.sizeDelta = {kReferenceHeight * aspect, kReferenceHeight};
 }
 
-RectTransform* Canvas::rectTransform() const { return gameObject().getComponent<RectTransform>(); }
+RectTransform* Canvas::rectTransform() const { return RectTransform::find(gameObject()); }
 
 float Canvas::unitScale() const { return transform().lossyScale().y; }
 

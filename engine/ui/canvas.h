@@ -29,6 +29,7 @@ public:
     void draw(RenderContext& ctx) override;
     void awake() override;
     void onEnable() override;
+    void onDisable() override;
 
     /// Places and sizes a root canvas for `view` (the layout pass calls it every frame). Nested
     /// canvases and canvases with followCamera off are left alone.

@@ -46,66 +46,72 @@ bool hitSubtree(GameObject& obj, Vec2 world, GameObject*& taker) {
     const auto& kids = obj.children();
     for (size_t i = kids.size(); i-- > 0;)
         if (hitSubtree(*kids[i], world, taker)) return true;
-    for (auto& c : obj.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->raycastTarget || !g->enabled() || g->isDestroyed()) continue;
-        RectTransform* rt = g->findRectTransform();
-        if (!rt || !rt->contains(world)) continue;
-        if (findTaker(obj, taker) != Chain::PassThrough) return true;
-        break;  // the object's other graphics would lead to the same button
-    }
-    return false;
+    RectTransform* rt = RectTransform::find(obj);
+    if (!rt) return false;
+    bool target = false;
+    for (Graphic* g : rt->graphics())
+        if (g->raycastTarget && g->enabled() && !g->isDestroyed()) target = true;
+    if (!target || !rt->contains(world)) return false;
+    return findTaker(obj, taker) != Chain::PassThrough;
 }
 
 void followSubtree(GameObject& obj) {
     // Hidden subtrees follow their parents when they are shown again.
     if (!obj.activeSelf() || obj.isDestroyed()) return;
-    GridLayout* grid = nullptr;
-    for (auto& c : obj.components()) {
-        if (c->isDestroyed()) continue;
-        if (auto* rt = dynamic_cast<RectTransform*>(c.get()))
-            rt->followParent();
-        else if (auto* gl = dynamic_cast<GridLayout*>(c.get()))
-            grid = gl;
+    if (RectTransform* rt = RectTransform::find(obj)) {
+        rt->followParent();
+        if (GridLayout* grid = rt->gridLayout()) grid->layoutIfNeeded();
     }
-    if (grid) grid->layoutIfNeeded();
     const auto& kids = obj.children();
     for (size_t i = 0; i < kids.size(); ++i) followSubtree(*kids[i]);
 }
 
 }  // namespace
 
+namespace {
+// Sibling indices from the root down: compares in tree order.
+std::vector<int> treePath(const GameObject& g) {
+    std::vector<int> path;
+    for (const GameObject* o = &g; o; o = o->parent()) path.push_back(o->siblingIndex());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+}  // namespace
+
+void EventSystem::addCanvas(Canvas* c) {
+    if (std::find(registered_.begin(), registered_.end(), c) == registered_.end())
+        registered_.push_back(c);
+}
+
+void EventSystem::removeCanvas(Canvas* c) { std::erase(registered_, c); }
+
 void EventSystem::collectCanvases() {
     canvases_.clear();
-    scene_.forEach([&](GameObject& g) {
-        for (auto& c : g.components()) {
-            auto* cv = dynamic_cast<Canvas*>(c.get());
-            if (!cv || cv->isDestroyed() || !cv->enabled()) continue;
-            // Nested canvases belong to their outer canvas's tree order.
-            if (g.parent() && Canvas::of(*g.parent())) continue;
-            canvases_.push_back(cv);
-            break;
-        }
-    });
-    std::reverse(canvases_.begin(), canvases_.end());
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+    for (Canvas* c : registered_) {
+        if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        // Nested canvases belong to their outer canvas's tree order.
+        GameObject* p = c->gameObject().parent();
+        if (p && Canvas::of(*p)) continue;
+        canvases_.push_back(c);
+    }
+    if (canvases_.size() < 2) return;
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingLayer != b->sortingLayer) return a->sortingLayer > b->sortingLayer;
-        return a->sortingOrder > b->sortingOrder;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder > b->sortingOrder;
+        return treePath(a->gameObject()) > treePath(b->gameObject());  // drawn later: in front
     });
 }
 
 void EventSystem::updateLayout() {
     collectCanvases();
-    CameraView view = Camera::mainView(scene_);
+    view_ = Camera::mainView(scene_);
     for (Canvas* c : canvases_) {
-        c->fitToView(view);
+        c->fitToView(view_);
         followSubtree(c->gameObject());
     }
 }
 
-Vec2 EventSystem::screenToWorld(Vec2 px) const {
-    return Camera::mainView(scene_).screenToWorld(px).xy();
-}
+Vec2 EventSystem::screenToWorld(Vec2 px) const { return view_.screenToWorld(px).xy(); }
 
 GameObject* EventSystem::hitWorld(Vec2 world, bool& overUI) {
     overUI = false;
@@ -126,6 +132,7 @@ GameObject* EventSystem::hitWorld(Vec2 world, bool& overUI) {
 
 GameObject* EventSystem::hitTest(Vec2 screenPx, bool* overUI) {
     collectCanvases();
+    view_ = Camera::mainView(scene_);
     bool over = false;
     GameObject* taker = hitWorld(screenToWorld(screenPx), over);
     if (overUI) *overUI = over;

@@ -20,6 +20,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 
 namespace engine {
 
@@ -56,6 +57,10 @@ public:
     /// a UI graphic was hit (taker or not).
     GameObject* hitTest(Vec2 screenPx, bool* overUI = nullptr);
 
+    /// Canvases report themselves while enabled (Canvas does this; nothing else needs to).
+    void addCanvas(Canvas* c);
+    void removeCanvas(Canvas* c);
+
     /// Adds a hit tester for world objects (tested after every canvas). Returns its id.
     int addHitTester(HitTester fn);
     void removeHitTester(int id);
@@ -78,7 +83,9 @@ private:
     Vec2 screenToWorld(Vec2 px) const;
 
     Scene& scene_;
-    std::vector<Canvas*> canvases_;  // front-most first; rebuilt before each use
+    CameraView view_;  // the main camera's, taken at the start of each pass
+    std::vector<Canvas*> registered_;  // enabled canvases, in no order
+    std::vector<Canvas*> canvases_;    // front-most first; rebuilt before each use
     std::vector<PointerState> pointers_;
     Handle<GameObject> selected_;
     bool mouseOverUI_ = false;

@@ -30,6 +30,10 @@ public:
 
     const char* typeName() const override { return "Graphic"; }
 
+    /// Report to / leave the object's RectTransform (subclasses overriding these call them).
+    void onEnable() override;
+    void onDisable() override;
+
     void setAlpha(float a) { color.a = a; }
     /// The element's RectTransform, added if missing (builders only, see RectTransform::of).
     RectTransform& rectTransform();

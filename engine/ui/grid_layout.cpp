@@ -8,13 +8,22 @@
 
 namespace engine {
 
+void GridLayout::onEnable() {
+    dirty_ = true;
+    if (RectTransform* rt = RectTransform::find(gameObject())) rt->grid_ = this;
+}
+
+void GridLayout::onDisable() {
+    if (RectTransform* rt = RectTransform::find(gameObject()); rt && rt->grid_ == this) rt->grid_ = nullptr;
+}
+
 GridLayout::Signature GridLayout::signature() const {
     Signature s;
     for (GameObject* ch : gameObject().children())
         if (ch->activeSelf() && !ch->isDestroyed()) s.children.push_back(ch);
     s.cellSize = cellSize;
     s.spacing = spacing;
-    RectTransform* rt = gameObject().getComponent<RectTransform>();
+    RectTransform* rt = RectTransform::find(gameObject());
     s.rectSize = rt ? rt->size() : Vec2{};
     s.padding = padding;
     s.corner = startCorner;
@@ -34,7 +43,7 @@ bool GridLayout::layoutIfNeeded() {
 void GridLayout::layout() {
     Signature sig = signature();
     const auto& kids = sig.children;
-    RectTransform* own = gameObject().getComponent<RectTransform>();
+    RectTransform* own = RectTransform::find(gameObject());
     Rect r = own ? own->rect() : Rect{};
     int n = int(kids.size());
     float availW = r.w - padding.left - padding.right;

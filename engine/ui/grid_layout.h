@@ -41,7 +41,8 @@ public:
     Alignment childAlignment = Alignment::UpperLeft;
 
     const char* typeName() const override { return "GridLayout"; }
-    void onEnable() override { dirty_ = true; }
+    void onEnable() override;
+    void onDisable() override;
 
     /// Lays the children out now if anything changed since the last layout (the layout pass
     /// calls it; code may call it to see positions at once). True if it placed them.

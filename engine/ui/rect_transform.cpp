@@ -1,6 +1,11 @@
 #include "engine/ui/rect_transform.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include "engine/core/scene.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout.h"
 
 namespace engine {
 
@@ -8,11 +13,19 @@ namespace {
 Vec2 lerp(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
 }  // namespace
 
-Rect RectTransform::parentRect() const {
+const RectTransform* RectTransform::parentRectTransform() const {
     GameObject* p = gameObject().parent();
-    if (!p) return {};
-    if (auto* rt = p->getComponent<RectTransform>()) return rt->rect();
-    return {};
+    if (!p) return nullptr;
+    if (p != cachedParent_ || !cachedParentRect_) {
+        cachedParent_ = p;
+        cachedParentRect_ = Handle<RectTransform>(find(*p));
+    }
+    return cachedParentRect_.get();
+}
+
+Rect RectTransform::parentRect() const {
+    const RectTransform* rt = parentRectTransform();
+    return rt ? rt->rect() : Rect{};
 }
 
 Vec2 RectTransform::size() const {
@@ -115,8 +128,27 @@ void RectTransform::rememberParent() {
     following_ = true;
 }
 
+void RectTransform::onEnable() {
+    // Parts added before this one could not report themselves.
+    for (auto& c : gameObject().components()) {
+        if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+            if (std::find(graphics_.begin(), graphics_.end(), g) == graphics_.end()) graphics_.push_back(g);
+        } else if (auto* gl = dynamic_cast<GridLayout*>(c.get())) {
+            grid_ = gl;
+        }
+    }
+}
+
+RectTransform* RectTransform::find(const GameObject& obj) {
+    for (auto& c : obj.components())
+        if (typeid(*c) == typeid(RectTransform) && !c->isDestroyed())
+            return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
 RectTransform& RectTransform::of(GameObject& obj) {
-    if (auto* rt = obj.getComponent<RectTransform>()) return *rt;
+    if (auto* rt = find(obj)) return *rt;
     return obj.addComponent<RectTransform>();
 }
 

@@ -20,9 +20,15 @@
 // counts as an empty rect at its origin.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/handle.h"
 #include "engine/render/render_types.h"
 
+#include <vector>
+
 namespace engine {
+
+class Graphic;
+class GridLayout;
 
 class RectTransform : public Component {
 public:
@@ -68,12 +74,29 @@ public:
     /// placing a child themselves).
     void rememberParent();
 
+    /// The enabled graphics and the grid layout on this object (they report themselves), so the
+    /// layout pass and the hit test need no search of the object's components.
+    const std::vector<Graphic*>& graphics() const { return graphics_; }
+    GridLayout* gridLayout() const { return grid_; }
+    void onEnable() override;
+
+    /// The RectTransform of `obj` without a cast per component (null if none).
+    static RectTransform* find(const GameObject& obj);
+
     /// The RectTransform of `obj`, added if missing (builders; never call it while the scene
     /// iterates the object's components).
     static RectTransform& of(GameObject& obj);
 
 private:
     Vec2 referencePoint(const Rect& parent) const;
+    const RectTransform* parentRectTransform() const;
+    // The parent's RectTransform, looked up again when the parent changes.
+    mutable const GameObject* cachedParent_ = nullptr;
+    mutable Handle<RectTransform> cachedParentRect_;
+    friend class Graphic;
+    friend class GridLayout;
+    std::vector<Graphic*> graphics_;
+    GridLayout* grid_ = nullptr;
     const GameObject* followedParent_ = nullptr;
     Rect followedRect_;
     bool following_ = false;

@@ -51,7 +51,7 @@ void Slider::applyFill() {
 }
 
 void Slider::valueFromPointer(const PointerEvent& e) {
-    RectTransform* rt = gameObject().getComponent<RectTransform>();
+    RectTransform* rt = RectTransform::find(gameObject());
     if (!rt) return;
     Rect r = rt->rect();
     if (r.w <= 0) return;
