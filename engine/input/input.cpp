@@ -240,6 +240,7 @@ void feed(S& s, Pending e, Vec2& mousePos, bool multiTouch) {
 }  // namespace
 
 void Input::beginFrame() {
+    ++frameId_;
     State& s = state();
     std::erase_if(s.pointers, [](const PointerRec& p) { return p.ended(); });
     if (!s.find(s.primaryId)) s.primaryId = -1;

@@ -45,6 +45,8 @@ public:
     /// synthesises from touches (and touches it synthesises from the mouse) are ignored, since
     /// the originals already arrive.
     static void handleEvent(const SDL_Event& event);
+    /// Frames begun so far (beginFrame() counts them); lets a consumer run once per frame.
+    static uint64_t frameId() { return frameId_; }
     /// Forgets every pointer, key, axis value and held-back event (tests, program start).
     static void reset();
 
@@ -111,6 +113,7 @@ private:
     static inline std::vector<Touch> view_;
     static inline bool multiTouch_ = true;
     static inline Vec2 mousePos_;
+    static inline uint64_t frameId_ = 0;
 };
 
 }  // namespace engine

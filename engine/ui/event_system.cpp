@@ -162,6 +162,9 @@ void EventSystem::deliver(GameObject& target, void (Component::*fn)(const Pointe
 
 void EventSystem::process() {
     updateLayout();
+    // Began phases last the whole frame: a second dispatch would press twice.
+    if (processedFrame_ == Input::frameId() && processedFrame_ != 0) return;
+    processedFrame_ = Input::frameId();
     for (auto& p : pointers_) p.seen = false;
     const std::vector<Touch> touches = Input::touches();  // handlers may feed Input
     for (const Touch& t : touches) {

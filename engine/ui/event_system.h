@@ -36,7 +36,10 @@ public:
 
     explicit EventSystem(Scene& scene) : scene_(scene) {}
 
-    /// Runs the layout pass, then dispatches this frame's pointer changes.
+    /// Runs the layout pass, then dispatches this frame's pointer changes. Call once per frame
+    /// after Input is fed: a second call in the same input frame only runs the layout pass, and
+    /// input fed after the call is seen next frame only if it is not a press (a press must
+    /// reach Input before process()).
     void process();
     /// The layout pass alone (also run after late update, before drawing).
     void updateLayout();
@@ -89,6 +92,7 @@ private:
     std::vector<PointerState> pointers_;
     Handle<GameObject> selected_;
     bool mouseOverUI_ = false;
+    uint64_t processedFrame_ = 0;  // Input::frameId() of the last dispatch
     std::vector<std::pair<int, HitTester>> testers_;
     int nextTester_ = 1;
 };

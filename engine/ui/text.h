@@ -14,7 +14,10 @@ public:
     /// Font, size (reference units), colour (multiplied by `color`), alignment, wrap, rich text.
     TextStyle style;
 
-    Text() { style.hAlign = HAlign::Center, style.vAlign = VAlign::Middle; }
+    Text() {
+        style.hAlign = HAlign::Center;
+        style.vAlign = VAlign::Middle;
+    }
 
     const char* typeName() const override { return "Text"; }
     void draw(RenderContext& ctx) override;

@@ -102,6 +102,14 @@ TEST_F(EventSystemTest, TapClicksOnceAndOnlyWhenReleasedOverThePressedElement) {
     });
     frame();
     EXPECT_EQ(log, (std::vector<std::string>{"down:B", "up:B", "click:B"}));
+
+    log.clear();  // dispatching twice in one frame must not press twice
+    frame([&] {
+        Input::injectPointer(0, TouchPhase::Began, px(200, 0));
+        events().process();
+    });
+    release(px(200, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"down:B", "up:B", "click:B"}));
 }
 
 TEST_F(EventSystemTest, DragGoesToThePressTakerAfterTheThresholdEvenOutsideIt) {

@@ -207,4 +207,37 @@ TEST_F(UiDrawTest, SampleScreenDrawsPanelsButtonsBarAndText) {
     renderer->screenshot(std::string(KELIME_BINARY_DIR) + "/ui_sample_pressed.png");
 }
 
+TEST_F(UiDrawTest, PreserveAspectFitsTheSpriteInsideItsRect) {
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(surf, nullptr, 0xFFFF0000u);
+    auto sprite = Sprite::create(Texture::fromSurface(surf, renderer.get()), "red");
+    SDL_FreeSurface(surf);
+    ASSERT_NE(sprite, nullptr);
+    struct Case {
+        Vec2 size;
+        bool preserve;
+        Rect expect;
+    } cases[] = {
+        {{300, 300}, true, {-150, -75, 300, 150}},  // wide picture in a square: bands above and below
+        {{400, 100}, true, {-100, -50, 200, 100}},  // in a wider rect: bands left and right
+        {{300, 300}, false, {-150, -150, 300, 300}},
+    };
+    for (auto& c : cases) {
+        GameObject& g = element("pic", 0, 0, c.size);
+        Image& img = *g.getComponent<Image>();
+        img.setSprite(sprite);
+        img.preserveAspect = c.preserve;
+        EXPECT_EQ(img.spriteRect(), c.expect);
+        scene->destroy(g);
+        frame();
+    }
+    GameObject& g = element("pic", 0, 0, {300, 300});
+    Image& img = *g.getComponent<Image>();
+    img.setSprite(sprite);
+    img.preserveAspect = true;
+    draw();
+    EXPECT_TRUE(near(pixel(at(0, 0)), 0xFF0000));
+    EXPECT_FALSE(near(pixel(at(0, 120)), 0xFF0000));  // the band above the picture
+}
+
 }  // namespace
