@@ -1,5 +1,5 @@
-// A frame of a busy scene on the software renderer at 1280x720: 300 UI-like buttons (rounded
-// face, lip, outline, a word label) in a canvas block and 50 turned sprites. Also the same
+// A frame of a busy scene on the software renderer at 1280x720: a sky gradient, 300 UI-like
+// buttons (rounded face, lip, outline, a word label) in a canvas block and 50 turned sprites. Also the same
 // frame's CPU part alone: collecting, sorting and laying out the labels, without pixels.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,14 @@
 namespace {
 
 using namespace engine;
+
+// The sky behind everything.
+struct Sky : Renderable {
+    void draw(RenderContext& ctx) override {
+        drawGradientRect(ctx, transform().localToWorld(), Rect::centered(0, 0, 17.8f, 10),
+                         Color::hex(0x7CC8FF), Color::hex(0xE3F5FF), GradientDirection::Vertical);
+    }
+};
 
 // Draws its subtree as one block, as a UI canvas does.
 struct Block : Renderable {
@@ -72,6 +80,8 @@ struct BusyScene {
         cam.transform().localPosition = {0, 0, -10};
         cam.addComponent<Camera>().backgroundColor = Color::hex(0x7CC8FF);
 
+        scene->createObject("sky").addComponent<Sky>().sortingLayer = -1;
+
         Random::seed(42);
         auto star = Sprite::create(Texture::fromSvg(kStarSvg, 128), "star");
         for (int i = 0; i < 50; ++i) {
@@ -117,7 +127,7 @@ void BM_RenderFrameSoftware720p(benchmark::State& state) {
     BusyScene b;
     renderScene(*b.scene, *b.renderer);  // warm the text cache, as every later frame is
     for (auto _ : state) renderScene(*b.scene, *b.renderer);
-    state.SetLabel("300 buttons with labels + 50 sprites");
+    state.SetLabel("sky + 300 buttons with labels + 50 sprites");
 }
 BENCHMARK(BM_RenderFrameSoftware720p)->Unit(benchmark::kMillisecond);
 

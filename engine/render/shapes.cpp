@@ -380,6 +380,45 @@ void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect
     if (rect.w <= 0 || rect.h <= 0) return;
     // No feather: backgrounds meet the screen edge and neighbouring tiles exactly.
     Affine2 m = ctx.toScreen(localToWorld);
+    if (axisAligned(m)) {
+        // A one-pixel strip with one texel per pixel along the gradient, stretched across:
+        // two big triangles cost a whole frame's budget on the software renderer.
+        Vec2 p0 = m.apply({rect.x, rect.y}), p1 = m.apply({rect.xMax(), rect.yMax()});
+        float x0 = std::round(std::min(p0.x, p1.x)), x1 = std::round(std::max(p0.x, p1.x));
+        float y0 = std::round(std::min(p0.y, p1.y)), y1 = std::round(std::max(p0.y, p1.y));
+        if (x1 <= x0 || y1 <= y0) return;
+        bool vertical = dir == GradientDirection::Vertical;
+        int n = std::clamp(int(vertical ? y1 - y0 : x1 - x0), 1, 4096);
+        ShapeKey k;
+        k.kind = 3;
+        k.w = n;
+        k.gradient = vertical ? 1 : 2;
+        k.fill = packColor(from);
+        k.fillTo = packColor(to);
+        auto tex = ctx.renderer().shapeCache().get(
+            std::string_view(reinterpret_cast<const char*>(&k), sizeof k), [&]() -> SDL_Surface* {
+                SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, vertical ? 1 : n, vertical ? n : 1,
+                                                                    32, SDL_PIXELFORMAT_ARGB8888);
+                if (!strip) return nullptr;
+                for (int i = 0; i < n; ++i) {
+                    Color c = Color::lerp(from, to, n > 1 ? (i + 0.5f) / n : 0.5f);
+                    uint32_t rgba = packColor(c);
+                    uint32_t argb = ((rgba & 255) << 24) | (rgba >> 8);
+                    auto* px = static_cast<uint32_t*>(strip->pixels);
+                    if (vertical)
+                        *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) + i * strip->pitch) = argb;
+                    else
+                        px[i] = argb;
+                }
+                return strip;
+            });
+        if (tex) {
+            SDL_SetTextureScaleMode(tex->sdl(), SDL_ScaleModeNearest);
+            bool flipH = m.a < 0, flipV = m.d > 0;
+            ctx.drawTextureScreen(*tex, {x0, y0, x1 - x0, y1 - y0}, Color::white(), flipH, flipV);
+            return;
+        }
+    }
     bool vertical = dir == GradientDirection::Vertical;
     Color bl = vertical ? to : from, br = to, tr = vertical ? from : to, tl = from;
     Mesh& mesh = scratch().mesh;
