@@ -51,6 +51,7 @@ void Animator::enter(const std::string& state) {
     current_ = state;
     currentState_ = &states_.at(state);
     time_ = 0;
+    settled_ = false;
     targets_.assign(currentState_->clip.tracks().size(), Handle<GameObject>());
     applyPose();
 }
@@ -81,7 +82,7 @@ void Animator::advance(float dtSec) {
             enter(t.to);
             return;
         }
-    applyPose();
+    if (!settled_) applyPose();
 }
 
 void Animator::applyPose() {
@@ -95,6 +96,7 @@ void Animator::applyPose() {
         t = std::fmod(time_, len);
     else
         t = std::min(time_, len);
+    settled_ = !clip.loop() && t >= len;
     const auto& tracks = clip.tracks();
     for (size_t i = 0; i < tracks.size() && i < targets_.size(); ++i) {
         const AnimationTrack& track = tracks[i];
@@ -108,9 +110,19 @@ void Animator::applyPose() {
     }
 }
 
-void Animator::onEnable() { scene().service<AnimatorSystem>().add(*this); }
+void Animator::onEnable() {
+    if (wasDisabled_) {
+        wasDisabled_ = false;
+        current_.clear();
+        currentState_ = nullptr;
+        time_ = 0;
+        triggers_.clear();
+    }
+    scene().service<AnimatorSystem>().add(*this);
+}
 
 void Animator::onDisable() {
+    wasDisabled_ = true;
     if (auto* s = scene().findService<AnimatorSystem>()) s->remove(*this);
 }
 

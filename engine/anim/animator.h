@@ -9,7 +9,11 @@
 //   an.addTransition("itemOpenAnim", "idle").afterClipEnds();
 //
 // Animators advance once per frame after every update (AnimatorSystem), in game time unless
-// `unscaledTime`; at time scale 0 they freeze, transitions included. Game thread only.
+// `unscaledTime`; at time scale 0 they freeze, transitions included. A looping clip writes its
+// pose every frame; a finished one writes its last pose once and then leaves the object to the
+// game. An animator switched off and on again (its object hidden and shown) starts over in its
+// default state with no trigger set, so show an object before playing a state on it. Game
+// thread only.
 #include <deque>
 #include <map>
 #include <set>
@@ -107,6 +111,8 @@ private:
     std::string current_;
     const State* currentState_ = nullptr;
     float time_ = 0;
+    bool settled_ = false;        // the finished clip's last pose is applied
+    bool wasDisabled_ = false;
     std::set<std::string> triggers_;
     std::map<std::string, bool> bools_;
     std::vector<Handle<GameObject>> targets_;  // per track of the current clip

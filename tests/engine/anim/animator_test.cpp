@@ -121,6 +121,39 @@ TEST_F(AnimatorTest, PlayRestartsAndTimeScaleZeroFreezesUnlessUnscaled) {
     EXPECT_NEAR(an.stateTime(), 0.1f, 1e-4);
 }
 
+// A panel whose leaving clip hides it: shown again, it starts over in its default state instead
+// of hiding itself at once with the old clip's last pose. A finished clip lets go of the object.
+TEST_F(AnimatorTest, FinishedClipLetsGoAndAShownAgainAnimatorStartsOver) {
+    auto& panel = scene->createObject("PlayPanel");
+    auto& an = panel.addComponent<Animator>();
+    an.addState("playPanelIdle");
+    an.addState("play", AnimationClip(0.3f)
+                            .scale({{0, {1, 1, 1}}, {0.3f, {0, 0, 1}, Ease::In}})
+                            .active({{0, true}, {0.3f, false}}));
+    an.setTrigger("stale");
+    frames(1);
+    an.play("play");
+    frames(4);
+    EXPECT_FALSE(panel.activeSelf());
+
+    panel.transform().localScale = {1, 1, 1};
+    panel.show();
+    frames(3);
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(an.currentState(), "playPanelIdle");
+    EXPECT_FALSE(an.isTriggerSet("stale"));
+    EXPECT_EQ(panel.transform().localScale.x, 1.0f);
+
+    an.addState("pop", AnimationClip(0.3f).scale({{0, {0, 0, 1}}, {0.3f, {1, 1, 1}}}));
+    an.play("pop");
+    frames(4);
+    EXPECT_EQ(panel.transform().localScale.x, 1.0f);
+    panel.transform().localScale = {2, 2, 1};
+    frames(2);
+    EXPECT_EQ(panel.transform().localScale.x, 2.0f) << "nothing keeps writing a finished pose";
+    EXPECT_EQ(an.currentState(), "pop");
+}
+
 TEST_F(AnimatorTest, TracksReachChildrenColoursActiveFlagsAndSprites) {
     auto& g = scene->createObject("praise");
     auto& label = scene->createObject("label", &g);
