@@ -1,5 +1,8 @@
 #include "tools/content-server/content_server.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -90,6 +93,26 @@ ContentServer::ContentServer(Project project, ServerOptions options)
     routes();
 }
 
+namespace {
+// The HTTP library listens with a backlog of 5, so a tablet that opens a whole activity's
+// downloads at once gets some connects dropped and retried a second later. Linux takes a larger
+// backlog from a second listen() on the same socket.
+void widenBacklog(int port) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        int listening = 0;
+        socklen_t optLen = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || !listening) continue;
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
+        int bound = addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+                    : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                                 : -1;
+        if (bound == port) listen(fd, 512);
+    }
+}
+}  // namespace
+
 ContentServer::~ContentServer() {
     stop();
 }
@@ -105,6 +128,7 @@ bool ContentServer::bind() {
                            std::to_string(options_.port));
         return false;
     }
+    widenBacklog(port_);
     return true;
 }
 
