@@ -144,4 +144,28 @@ TEST_F(ShapesTest, EllipseAndSoftShadow) {
     EXPECT_TRUE(near(pixelAt(*renderer, 200 - 14, 90), 0xFFFFFF));
 }
 
+TEST_F(ShapesTest, ClipAndGroupAlphaLimitWhatIsDrawn) {
+    renderer->beginFrame(Color::hex(0x000000));
+    RenderContext ctx(*renderer, view());
+    Affine2 px = pixelSpace();
+    Rect screen = Rect::centered(0, 0, 320, 180);
+    ctx.pushClip(Rect{-160, -90, 160, 180}, px);  // the left half
+    ctx.pushClip(Rect{-200, 0, 400, 90}, px);     // and the top half of that
+    drawRoundedRect(ctx, px, screen, 0, Color::hex(0xFF0000));
+    ctx.popClip();
+    ctx.alpha = 0.5f;
+    drawRoundedRect(ctx, px, Rect{-160, -90, 320, 90}, 0, Color::hex(0x00FF00));  // bottom half
+    ctx.alpha = 1;
+    ctx.popClip();
+    ctx.pushClip(Rect{0, 0, 0, 0}, px);  // empty: nothing at all
+    drawRoundedRect(ctx, px, screen, 0, Color::hex(0x0000FF));
+    ctx.popClip();
+    renderer->endFrame();
+    Snapshot f(*renderer);
+    EXPECT_TRUE(near(f.at(40, 40), 0xFF0000));   // top-left quarter
+    EXPECT_TRUE(near(f.at(280, 40), 0x000000));  // outside the first clip
+    EXPECT_TRUE(near(f.at(40, 140), 0x008000, 2));   // half green, still clipped to the left
+    EXPECT_TRUE(near(f.at(280, 140), 0x000000));
+}
+
 }  // namespace
