@@ -177,7 +177,8 @@ struct Input::State {
                 if (p->transitioned) return false;
                 p->touch.deltaPosition += e.pos - p->touch.position;
                 p->touch.position = e.pos;
-                p->touch.phase = e.kind == Pending::Cancel ? TouchPhase::Canceled : TouchPhase::Ended;
+                p->touch.phase =
+                    e.kind == Pending::Cancel ? TouchPhase::Canceled : TouchPhase::Ended;
                 p->transitioned = true;
                 if (e.id == primaryId) mousePos = e.pos;
                 return true;
@@ -282,11 +283,19 @@ void Input::injectPointer(int id, TouchPhase phase, Vec2 pixelPos) {
     e.id = id;
     e.pos = pixelPos;
     switch (phase) {
-        case TouchPhase::Began: e.kind = Pending::Press; break;
+        case TouchPhase::Began:
+            e.kind = Pending::Press;
+            break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary: e.kind = Pending::Move; break;
-        case TouchPhase::Ended: e.kind = Pending::Release; break;
-        case TouchPhase::Canceled: e.kind = Pending::Cancel; break;
+        case TouchPhase::Stationary:
+            e.kind = Pending::Move;
+            break;
+        case TouchPhase::Ended:
+            e.kind = Pending::Release;
+            break;
+        case TouchPhase::Canceled:
+            e.kind = Pending::Cancel;
+            break;
     }
     feed(state(), std::move(e), mousePos_, multiTouch_);
     rebuildView();
@@ -318,7 +327,8 @@ void Input::handleEvent(const SDL_Event& ev) {
         return id;
     };
     auto dropSource = [&](int64_t dev, int64_t finger) {
-        std::erase_if(s.sources, [&](auto& src) { return src.first == std::make_pair(dev, finger); });
+        std::erase_if(s.sources,
+                      [&](auto& src) { return src.first == std::make_pair(dev, finger); });
     };
     // Mouse coordinates are window points; the output may have more pixels (high DPI).
     auto mousePixels = [](uint32_t windowId, int x, int y) {
@@ -327,7 +337,8 @@ void Input::handleEvent(const SDL_Event& ev) {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(w, &ww, &wh);
             if (ww > 0 && wh > 0)
-                p = {p.x * float(Screen::width()) / float(ww), p.y * float(Screen::height()) / float(wh)};
+                p = {p.x * float(Screen::width()) / float(ww),
+                     p.y * float(Screen::height()) / float(wh)};
         }
         return p;
     };
@@ -344,7 +355,8 @@ void Input::handleEvent(const SDL_Event& ev) {
                 e.id = id;
                 e.pos = mousePixels(ev.button.windowID, ev.button.x, ev.button.y);
                 if (!down) dropSource(kMouseSource, 0);
-            } else if (ev.button.button == SDL_BUTTON_RIGHT || ev.button.button == SDL_BUTTON_MIDDLE) {
+            } else if (ev.button.button == SDL_BUTTON_RIGHT ||
+                       ev.button.button == SDL_BUTTON_MIDDLE) {
                 e.kind = down ? Pending::KeyDown : Pending::KeyUp;
                 e.key = ev.button.button == SDL_BUTTON_RIGHT ? kMouseRight : kMouseMiddle;
             } else {
@@ -374,7 +386,9 @@ void Input::handleEvent(const SDL_Event& ev) {
             if (id < 0) return;
             e.id = id;
             e.pos = {ev.tfinger.x * float(Screen::width()), ev.tfinger.y * float(Screen::height())};
-            e.kind = down ? Pending::Press : ev.type == SDL_FINGERUP ? Pending::Release : Pending::Move;
+            e.kind = down                      ? Pending::Press
+                     : ev.type == SDL_FINGERUP ? Pending::Release
+                                               : Pending::Move;
             if (ev.type == SDL_FINGERUP) dropSource(ev.tfinger.touchId, ev.tfinger.fingerId);
             break;
         }
@@ -386,7 +400,8 @@ void Input::handleEvent(const SDL_Event& ev) {
             if (e.key.empty()) return;
             break;
         }
-        default: return;
+        default:
+            return;
     }
     bool pointerEvent = !e.isKey();
     feed(s, std::move(e), mousePos_, multiTouch_);
@@ -417,7 +432,9 @@ bool Input::getMouseButtonUp(int button) {
     return p && p->ended();
 }
 
-bool Input::getKey(std::string_view name) { return state().keyHeld(lower(name)); }
+bool Input::getKey(std::string_view name) {
+    return state().keyHeld(lower(name));
+}
 
 bool Input::getKeyDown(std::string_view name) {
     auto& keys = state().keys;
@@ -431,7 +448,9 @@ bool Input::getKeyUp(std::string_view name) {
     return it != keys.end() && it->second.up;
 }
 
-bool Input::backPressed() { return getKeyDown("escape") || getKeyDown("ac back"); }
+bool Input::backPressed() {
+    return getKeyDown("escape") || getKeyDown("ac back");
+}
 
 float Input::getAxis(std::string_view name) {
     State& s = state();

@@ -25,15 +25,15 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 /// One pointer as seen this frame. Positions are screen pixels, origin top-left, y down.
 struct Touch {
-    int fingerId = 0;       ///< pointer id: small, stable from press to release, reused after
-    Vec2 position;          ///< current position
-    Vec2 deltaPosition;     ///< movement since the previous frame (0 in the Began frame)
-    Vec2 pressPosition;     ///< where it went down
+    int fingerId = 0;    ///< pointer id: small, stable from press to release, reused after
+    Vec2 position;       ///< current position
+    Vec2 deltaPosition;  ///< movement since the previous frame (0 in the Began frame)
+    Vec2 pressPosition;  ///< where it went down
     TouchPhase phase = TouchPhase::Began;
 };
 
 class Input {
-public:
+  public:
     // ---- Loop-facing ----
 
     /// Starts a frame: drops touches that ended last frame, turns Began/Moved into Stationary,
@@ -105,7 +105,7 @@ public:
     static bool getButtonDown(std::string_view name);
     static bool getButtonUp(std::string_view name);
 
-private:
+  private:
     struct State;
     static State& state();
     static void rebuildView();

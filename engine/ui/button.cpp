@@ -24,13 +24,17 @@ void Button::onPointerDown(const PointerEvent&) {
     if (interactable_) setPressed(true);
 }
 
-void Button::onPointerUp(const PointerEvent&) { setPressed(false); }
+void Button::onPointerUp(const PointerEvent&) {
+    setPressed(false);
+}
 
 void Button::onPointerClick(const PointerEvent&) {
     if (interactable_ && isActiveAndEnabled()) onClick.invoke();
 }
 
-void Button::lateUpdate() { applyLook(); }
+void Button::lateUpdate() {
+    applyLook();
+}
 
 void Button::onDisable() {
     pressed_ = false;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Button : public Component {
-public:
+  public:
     /// Tap listeners, called on the game thread in the order added.
     Listeners<> onClick;
 
@@ -43,7 +43,7 @@ public:
     void lateUpdate() override;
     void onDisable() override;
 
-private:
+  private:
     void setPressed(bool on);
     void applyLook();
     bool interactable_ = true;

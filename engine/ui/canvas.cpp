@@ -7,14 +7,18 @@
 
 namespace engine {
 
-void Canvas::draw(RenderContext& ctx) { ctx.drawSubtree(gameObject(), this); }
+void Canvas::draw(RenderContext& ctx) {
+    ctx.drawSubtree(gameObject(), this);
+}
 
 void Canvas::awake() {
     // Fitted at once, so a builder that adds children next anchors them to the real size.
     if (rectTransform()) fitToView(Camera::mainView(scene()));
 }
 
-void Canvas::onEnable() { scene().service<EventSystem>().addCanvas(this); }
+void Canvas::onEnable() {
+    scene().service<EventSystem>().addCanvas(this);
+}
 
 void Canvas::onDisable() {
     if (auto* es = scene().findService<EventSystem>()) es->removeCanvas(this);
@@ -23,7 +27,8 @@ void Canvas::onDisable() {
 void Canvas::fitToView(const CameraView& view) {
     if (!followCamera || gameObject().parent()) return;
     RectTransform& rt = RectTransform::of(gameObject());
-    float aspect = view.screenHeight > 0 ? float(view.screenWidth) / float(view.screenHeight) : 16.0f / 9;
+    float aspect =
+        view.screenHeight > 0 ? float(view.screenWidth) / float(view.screenHeight) : 16.0f / 9;
     float scale = 2 * view.orthographicSize / kReferenceHeight;
     Transform& t = transform();
     t.localPosition.x = view.position.x;
@@ -35,11 +40,17 @@ void Canvas::fitToView(const CameraView& view) {
     rt.sizeDelta = {kReferenceHeight * aspect, kReferenceHeight};
 }
 
-RectTransform* Canvas::rectTransform() const { return RectTransform::find(gameObject()); }
+RectTransform* Canvas::rectTransform() const {
+    return RectTransform::find(gameObject());
+}
 
-float Canvas::unitScale() const { return transform().lossyScale().y; }
+float Canvas::unitScale() const {
+    return transform().lossyScale().y;
+}
 
-Canvas* Canvas::of(const GameObject& obj) { return obj.getComponentInParent<Canvas>(); }
+Canvas* Canvas::of(const GameObject& obj) {
+    return obj.getComponentInParent<Canvas>();
+}
 
 Canvas& createCanvas(Scene& scene, std::string name, int sortingOrder) {
     GameObject& obj = scene.createObject(std::move(name));

@@ -15,7 +15,7 @@ namespace engine {
 class RectTransform;
 
 class Canvas : public Renderable {
-public:
+  public:
     /// Reference height mapped onto the view height (the width follows the screen aspect).
     static constexpr float kReferenceHeight = 1080;
     static constexpr float kReferenceWidth = 1920;
@@ -41,7 +41,6 @@ public:
 
     /// The nearest canvas at or above `obj`, or null.
     static Canvas* of(const GameObject& obj);
-
 };
 
 /// Creates a root object `name` with a RectTransform and a Canvas fitted to the main camera.

@@ -83,7 +83,9 @@ void EventSystem::addCanvas(Canvas* c) {
         registered_.push_back(c);
 }
 
-void EventSystem::removeCanvas(Canvas* c) { std::erase(registered_, c); }
+void EventSystem::removeCanvas(Canvas* c) {
+    std::erase(registered_, c);
+}
 
 void EventSystem::collectCanvases() {
     canvases_.clear();
@@ -111,7 +113,9 @@ void EventSystem::updateLayout() {
     }
 }
 
-Vec2 EventSystem::screenToWorld(Vec2 px) const { return view_.screenToWorld(px).xy(); }
+Vec2 EventSystem::screenToWorld(Vec2 px) const {
+    return view_.screenToWorld(px).xy();
+}
 
 GameObject* EventSystem::hitWorld(Vec2 world, bool& overUI) {
     overUI = false;
@@ -207,7 +211,8 @@ void EventSystem::process() {
                     deliver(*target, &Component::onBeginDrag, makeEvent(p, t.position, delta));
                 }
                 if (pointers_[idx].dragging)
-                    deliver(*target, &Component::onDrag, makeEvent(pointers_[idx], t.position, delta));
+                    deliver(*target, &Component::onDrag,
+                            makeEvent(pointers_[idx], t.position, delta));
             }
         }
         bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

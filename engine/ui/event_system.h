@@ -27,7 +27,7 @@ namespace engine {
 class Canvas;
 
 class EventSystem : public SceneService {
-public:
+  public:
     /// Pixels a pointer must move from its press before a drag begins.
     static constexpr float kDragThresholdPx = 10;
 
@@ -68,7 +68,7 @@ public:
     int addHitTester(HitTester fn);
     void removeHitTester(int id);
 
-private:
+  private:
     struct PointerState {
         int id = 0;
         Handle<GameObject> taker;
@@ -86,7 +86,7 @@ private:
     Vec2 screenToWorld(Vec2 px) const;
 
     Scene& scene_;
-    CameraView view_;  // the main camera's, taken at the start of each pass
+    CameraView view_;                  // the main camera's, taken at the start of each pass
     std::vector<Canvas*> registered_;  // enabled canvases, in no order
     std::vector<Canvas*> canvases_;    // front-most first; rebuilt before each use
     std::vector<PointerState> pointers_;

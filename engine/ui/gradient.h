@@ -8,7 +8,7 @@
 namespace engine {
 
 class Gradient {
-public:
+  public:
     struct Key {
         float time = 0;  ///< 0..1
         Color color;
@@ -26,7 +26,7 @@ public:
     /// it, linear blends between. White with no keys.
     Color evaluate(float t) const;
 
-private:
+  private:
     std::vector<Key> keys_;
 };
 

@@ -8,12 +8,15 @@ namespace engine {
 
 RectTransform& Graphic::rectTransform() {
     RectTransform& rt = RectTransform::of(gameObject());
-    if (isActiveAndEnabled() && std::find(rt.graphics_.begin(), rt.graphics_.end(), this) == rt.graphics_.end())
+    if (isActiveAndEnabled() &&
+        std::find(rt.graphics_.begin(), rt.graphics_.end(), this) == rt.graphics_.end())
         rt.graphics_.push_back(this);
     return rt;
 }
 
-RectTransform* Graphic::findRectTransform() const { return RectTransform::find(gameObject()); }
+RectTransform* Graphic::findRectTransform() const {
+    return RectTransform::find(gameObject());
+}
 
 void Graphic::onEnable() {
     if (RectTransform* rt = findRectTransform())

@@ -9,10 +9,12 @@ namespace engine {
 class RectTransform;
 
 /// Component-wise product (tints).
-inline Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+inline Color operator*(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 class Graphic : public Renderable {
-public:
+  public:
     /// Multiplies what is drawn; alpha 0 hides it (it still takes pointers if raycastTarget).
     Color color = Color::white();
     /// Whether the pointer hit test sees this element. Labels on buttons can keep it on: the
@@ -40,7 +42,7 @@ public:
     /// The RectTransform if present (drawing and hit testing never add one).
     RectTransform* findRectTransform() const;
 
-protected:
+  protected:
     /// `color` * `stateTint` (the drawing context applies its own alpha).
     Color drawColor() const { return color * stateTint; }
     /// A colour of the look (a panel's fill, lip, outline) with the tint and grey applied.

@@ -14,7 +14,8 @@ void GridLayout::onEnable() {
 }
 
 void GridLayout::onDisable() {
-    if (RectTransform* rt = RectTransform::find(gameObject()); rt && rt->grid_ == this) rt->grid_ = nullptr;
+    if (RectTransform* rt = RectTransform::find(gameObject()); rt && rt->grid_ == this)
+        rt->grid_ = nullptr;
 }
 
 GridLayout::Signature GridLayout::signature() const {
@@ -53,7 +54,8 @@ void GridLayout::layout() {
         cols = std::max(1, constraintCount);
     } else if (cellSize.x + spacing.x > 0) {
         // The small slack keeps an exact fit from losing a column to rounding.
-        cols = std::max(1, int(std::floor((availW + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+        cols =
+            std::max(1, int(std::floor((availW + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
     }
     cols = std::clamp(cols, 1, std::max(1, n));
     int rows = n > 0 ? (n + cols - 1) / cols : 0;

@@ -14,7 +14,7 @@ namespace engine {
 class GameObject;
 
 class GridLayout : public Component {
-public:
+  public:
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class Constraint {
         Flexible,         ///< as many columns as fit the width
@@ -22,9 +22,15 @@ public:
     };
     /// Where the block of cells sits inside the padded rect.
     enum class Alignment {
-        UpperLeft, UpperCenter, UpperRight,
-        MiddleLeft, MiddleCenter, MiddleRight,
-        LowerLeft, LowerCenter, LowerRight
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
     };
     struct Padding {
         float left = 0, right = 0, top = 0, bottom = 0;
@@ -55,7 +61,7 @@ public:
     int columns() const { return columns_; }
     int rows() const { return rows_; }
 
-private:
+  private:
     struct Signature {
         std::vector<const GameObject*> children;
         Vec2 cellSize, spacing, rectSize;

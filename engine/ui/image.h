@@ -7,12 +7,13 @@
 namespace engine {
 
 class Image : public Graphic {
-public:
+  public:
     /// What fills the rect.
     enum class Shape {
         Sprite,    ///< `sprite` (a plain rectangle in `color` while it is null)
         Panel,     ///< a rounded rect: `panel` (fill, outline, lip, radius, shadow)
-        Gradient,  ///< `gradientFrom` -> `gradientTo` along `gradientDirection`, `panel.radius` corners
+        Gradient,  ///< `gradientFrom` -> `gradientTo` along `gradientDirection`, `panel.radius`
+                   ///< corners
         Ellipse    ///< an ellipse filling the rect in `panel.fill`
     };
 

@@ -12,7 +12,7 @@ namespace engine {
 /// the next invoke(). Game thread only.
 template <class... Args>
 class Listeners {
-public:
+  public:
     using Id = int;
 
     /// Adds `fn` and returns its id (ids are never reused by this list).
@@ -46,7 +46,7 @@ public:
             if (!e->removed && e->fn) e->fn(args...);
     }
 
-private:
+  private:
     struct Entry {
         Id id = 0;
         std::function<void(Args...)> fn;

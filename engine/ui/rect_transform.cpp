@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-Vec2 lerp(Vec2 a, Vec2 b, Vec2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
+Vec2 lerp(Vec2 a, Vec2 b, Vec2 t) {
+    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
+}
 }  // namespace
 
 const RectTransform* RectTransform::parentRectTransform() const {
@@ -41,7 +43,8 @@ Rect RectTransform::rect() const {
 
 void RectTransform::setSize(Vec2 s) {
     Rect pr = parentRect();
-    sizeDelta = {s.x - pr.w * (anchorMax.x - anchorMin.x), s.y - pr.h * (anchorMax.y - anchorMin.y)};
+    sizeDelta = {s.x - pr.w * (anchorMax.x - anchorMin.x),
+                 s.y - pr.h * (anchorMax.y - anchorMin.y)};
 }
 
 Vec2 RectTransform::referencePoint(const Rect& parent) const {
@@ -95,7 +98,9 @@ void RectTransform::worldCorners(Vec2 out[4]) const {
     out[3] = m.apply({r.xMax(), r.y});
 }
 
-Vec2 RectTransform::worldCenter() const { return transform().localToWorld().apply(rect().center()); }
+Vec2 RectTransform::worldCenter() const {
+    return transform().localToWorld().apply(rect().center());
+}
 
 bool RectTransform::contains(Vec2 worldPoint) const {
     Affine2 m = transform().localToWorld();
@@ -133,7 +138,8 @@ void RectTransform::onEnable() {
     for (auto& c : gameObject().components()) {
         if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
         if (auto* g = dynamic_cast<Graphic*>(c.get())) {
-            if (std::find(graphics_.begin(), graphics_.end(), g) == graphics_.end()) graphics_.push_back(g);
+            if (std::find(graphics_.begin(), graphics_.end(), g) == graphics_.end())
+                graphics_.push_back(g);
         } else if (auto* gl = dynamic_cast<GridLayout*>(c.get())) {
             grid_ = gl;
         }

@@ -18,12 +18,12 @@
 // Changing anchors or pivot by hand never moves localPosition; a new parent (setParent) is
 // followed from its current rect without moving the element. A parent without a RectTransform
 // counts as an empty rect at its origin.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/render/render_types.h"
-
-#include <vector>
 
 namespace engine {
 
@@ -31,7 +31,7 @@ class Graphic;
 class GridLayout;
 
 class RectTransform : public Component {
-public:
+  public:
     /// Anchor corners as fractions of the parent rect (0,0 bottom-left .. 1,1 top-right).
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -87,7 +87,7 @@ public:
     /// iterates the object's components).
     static RectTransform& of(GameObject& obj);
 
-private:
+  private:
     Vec2 referencePoint(const Rect& parent) const;
     const RectTransform* parentRectTransform() const;
     // The parent's RectTransform, looked up again when the parent changes.
@@ -104,6 +104,7 @@ private:
 
 /// Creates a UI object named `name` under `parent` with a RectTransform of `size` centred on the
 /// parent's centre (what scene builders start every UI element with).
-GameObject& createUiObject(Scene& scene, std::string name, GameObject* parent, Vec2 size = {100, 100});
+GameObject& createUiObject(Scene& scene, std::string name, GameObject* parent,
+                           Vec2 size = {100, 100});
 
 }  // namespace engine

@@ -46,7 +46,8 @@ void Slider::applyFill() {
     Image* img = fill_.get();
     if (!img) return;
     float t = normalizedValue();
-    if (RectTransform* rt = img->findRectTransform()) rt->setOffsets({0, 0}, {t, 1}, {0, 0}, {0, 0});
+    if (RectTransform* rt = img->findRectTransform())
+        rt->setOffsets({0, 0}, {t, 1}, {0, 0}, {0, 0});
     if (fillGradient) img->color = fillGradient->evaluate(t);
 }
 
@@ -68,6 +69,8 @@ void Slider::onDrag(const PointerEvent& e) {
 }
 
 // The fill area may have changed size (aspect change); the fill follows.
-void Slider::lateUpdate() { applyFill(); }
+void Slider::lateUpdate() {
+    applyFill();
+}
 
 }  // namespace engine

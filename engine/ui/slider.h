@@ -12,7 +12,7 @@
 namespace engine {
 
 class Slider : public Component {
-public:
+  public:
     /// Called with the new value whenever it changes.
     Listeners<float> onValueChanged;
     /// When set, the fill's colour is fillGradient.evaluate(normalizedValue()).
@@ -46,7 +46,7 @@ public:
     void onDrag(const PointerEvent& e) override;
     void lateUpdate() override;
 
-private:
+  private:
     void applyFill();
     void valueFromPointer(const PointerEvent& e);
     float min_ = 0, max_ = 1, value_ = 0;

@@ -13,7 +13,9 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
 }
 }  // namespace
 
-std::string Text::plainText() const { return style.richText ? stripRichText(text_) : text_; }
+std::string Text::plainText() const {
+    return style.richText ? stripRichText(text_) : text_;
+}
 
 void Text::draw(RenderContext& ctx) {
     RectTransform* rt = findRectTransform();

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Text : public Graphic {
-public:
+  public:
     /// Font, size (reference units), colour (multiplied by `color`), alignment, wrap, rich text.
     TextStyle style;
 
@@ -33,7 +33,7 @@ public:
     /// The last layout made for drawing (empty before the first draw).
     const TextLayout& layout() const { return layout_; }
 
-private:
+  private:
     std::string text_;
     TextLayout layout_;
     // What layout_ was made from.

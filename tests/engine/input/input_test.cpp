@@ -11,7 +11,7 @@ using namespace engine;
 namespace {
 
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::resetAll();
         Screen::setSize(1280, 720);

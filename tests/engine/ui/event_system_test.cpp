@@ -30,10 +30,11 @@ TEST_F(EventSystemTest, HitTestTakesTheFrontMostElementAndSkipsWhatCannotTakeIt)
     } cases[] = {
         {"later sibling on top", [] {}, px(50, 0), "front"},
         {"only the back card here", [] {}, px(-150, 0), "back"},
-        {"higher canvas first", [&] { overlay.transform().localPosition.x = 50; }, px(50, 0), "overlay"},
+        {"higher canvas first", [&] { overlay.transform().localPosition.x = 50; }, px(50, 0),
+         "overlay"},
         {"hidden element skipped", [&] { overlay.hide(); }, px(50, 0), "front"},
-        {"raycastTarget off skipped",
-         [&] { front.getComponent<Image>()->raycastTarget = false; }, px(50, 0), "back"},
+        {"raycastTarget off skipped", [&] { front.getComponent<Image>()->raycastTarget = false; },
+         px(50, 0), "back"},
         {"non-interactable passes through",
          [&] {
              front.getComponent<Image>()->raycastTarget = true;
@@ -204,7 +205,8 @@ TEST_F(EventSystemTest, WorldHitTestersTakeTapsBehindTheUi) {
     GameObject& prop = scene->createObject("prop");
     prop.addComponent<Recorder>(&log);
     // A world object one unit around the origin.
-    events().addHitTester([&](Vec2 w) { return std::abs(w.x) < 1 && std::abs(w.y) < 1 ? &prop : nullptr; });
+    events().addHitTester(
+        [&](Vec2 w) { return std::abs(w.x) < 1 && std::abs(w.y) < 1 ? &prop : nullptr; });
     tap(px(0, 0));
     EXPECT_EQ(log, (std::vector<std::string>{"down:prop", "up:prop", "click:prop"}));
     EXPECT_FALSE(events().isPointerOverUI());

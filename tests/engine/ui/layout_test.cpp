@@ -7,7 +7,7 @@ using namespace engine;
 namespace {
 
 class LayoutTest : public uitest::UiTest {
-protected:
+  protected:
     // A 350 x 300 grid at the canvas centre, pivot centred: its top-left is (-175, 150).
     GridLayout& makeGrid(int children) {
         grid = &createUiObject(*scene, "grid", &canvas->gameObject(), {350, 300});
@@ -31,13 +31,31 @@ TEST_F(LayoutTest, GridPlacesActiveChildrenInChildOrderByColumnRule) {
         Vec2 first, second, fourth;  // centres of visible children 0, 1 and 3
     } cases[] = {
         // Flexible: (350 + 10) / 110 -> 3 columns.
-        {"flexible", GridLayout::Constraint::Flexible, 0, GridLayout::Alignment::UpperLeft, 3,
-         {-125, 110}, {-15, 110}, {-125, 10}},
-        {"fixed two", GridLayout::Constraint::FixedColumnCount, 2, GridLayout::Alignment::UpperLeft, 2,
-         {-125, 110}, {-15, 110}, {-15, 10}},
+        {"flexible",
+         GridLayout::Constraint::Flexible,
+         0,
+         GridLayout::Alignment::UpperLeft,
+         3,
+         {-125, 110},
+         {-15, 110},
+         {-125, 10}},
+        {"fixed two",
+         GridLayout::Constraint::FixedColumnCount,
+         2,
+         GridLayout::Alignment::UpperLeft,
+         2,
+         {-125, 110},
+         {-15, 110},
+         {-15, 10}},
         // Three columns take 320 of 350: centred, the block starts 15 in.
-        {"flexible centred", GridLayout::Constraint::Flexible, 0, GridLayout::Alignment::UpperCenter, 3,
-         {-110, 110}, {0, 110}, {-110, 10}},
+        {"flexible centred",
+         GridLayout::Constraint::Flexible,
+         0,
+         GridLayout::Alignment::UpperCenter,
+         3,
+         {-110, 110},
+         {0, 110},
+         {-110, 10}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

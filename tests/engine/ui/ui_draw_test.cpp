@@ -19,7 +19,7 @@ struct Rgb {
 };
 
 class UiDrawTest : public uitest::UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         Screen::setSize(1280, 720);
@@ -159,8 +159,8 @@ protected:
         fs.radius = 22;
         fi.setPanel(fs);
         slider = &bar.addComponent<Slider>();
-        slider->fillGradient =
-            Gradient{{0, Color::hex(0xFF5A5F)}, {0.5f, Color::hex(0xFFD23F)}, {1, Color::hex(kSuccess)}};
+        slider->fillGradient = Gradient{
+            {0, Color::hex(0xFF5A5F)}, {0.5f, Color::hex(0xFFD23F)}, {1, Color::hex(kSuccess)}};
         slider->setFillImage(&fi);
         slider->setMaxValue(60);
         slider->setValue(42);
@@ -218,7 +218,9 @@ TEST_F(UiDrawTest, PreserveAspectFitsTheSpriteInsideItsRect) {
         bool preserve;
         Rect expect;
     } cases[] = {
-        {{300, 300}, true, {-150, -75, 300, 150}},  // wide picture in a square: bands above and below
+        {{300, 300},
+         true,
+         {-150, -75, 300, 150}},  // wide picture in a square: bands above and below
         {{400, 100}, true, {-100, -50, 200, 100}},  // in a wider rect: bands left and right
         {{300, 300}, false, {-150, -150, 300, 300}},
     };

@@ -43,7 +43,7 @@ struct Recorder : Component {
 };
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::resetAll();
         Screen::setSize(1920, 1080);
@@ -81,9 +81,15 @@ protected:
         };
         runner.run(1.0 / 60, hooks);
     }
-    void press(Vec2 p, int id = 0) { frame([&] { Input::injectPointer(id, TouchPhase::Began, p); }); }
-    void move(Vec2 p, int id = 0) { frame([&] { Input::injectPointer(id, TouchPhase::Moved, p); }); }
-    void release(Vec2 p, int id = 0) { frame([&] { Input::injectPointer(id, TouchPhase::Ended, p); }); }
+    void press(Vec2 p, int id = 0) {
+        frame([&] { Input::injectPointer(id, TouchPhase::Began, p); });
+    }
+    void move(Vec2 p, int id = 0) {
+        frame([&] { Input::injectPointer(id, TouchPhase::Moved, p); });
+    }
+    void release(Vec2 p, int id = 0) {
+        frame([&] { Input::injectPointer(id, TouchPhase::Ended, p); });
+    }
     void tap(Vec2 p) {
         press(p);
         release(p);
