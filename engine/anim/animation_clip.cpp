@@ -12,16 +12,21 @@ namespace engine {
 float applyEase(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::In: return t * t;
-        case Ease::Out: return 1 - (1 - t) * (1 - t);
-        case Ease::InOut: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::Linear:
+            return t;
+        case Ease::In:
+            return t * t;
+        case Ease::Out:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOut:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             float u = t - 1;
             return 1 + c3 * u * u * u + c1 * u * u;
         }
-        case Ease::Step: return t < 1 ? 0.0f : 1.0f;
+        case Ease::Step:
+            return t < 1 ? 0.0f : 1.0f;
     }
     return t;
 }
@@ -61,17 +66,27 @@ void AnimationTrack::apply(GameObject& target, float time) const {
     sample(time, v, &sp);
     Transform& t = target.transform();
     switch (property) {
-        case AnimProperty::LocalPosition: t.localPosition = {v[0], v[1], v[2]}; break;
-        case AnimProperty::LocalScale: t.localScale = {v[0], v[1], v[2]}; break;
-        case AnimProperty::RotationZ: t.localRotationZ = v[0]; break;
-        case AnimProperty::RotationY: t.localRotationY = v[0]; break;
+        case AnimProperty::LocalPosition:
+            t.localPosition = {v[0], v[1], v[2]};
+            break;
+        case AnimProperty::LocalScale:
+            t.localScale = {v[0], v[1], v[2]};
+            break;
+        case AnimProperty::RotationZ:
+            t.localRotationZ = v[0];
+            break;
+        case AnimProperty::RotationY:
+            t.localRotationY = v[0];
+            break;
         case AnimProperty::Color:
             if (Color* c = colorOf(target)) *c = {v[0], v[1], v[2], v[3]};
             break;
         case AnimProperty::Alpha:
             if (Color* c = colorOf(target)) c->a = v[0];
             break;
-        case AnimProperty::Active: target.setActive(v[0] != 0); break;
+        case AnimProperty::Active:
+            target.setActive(v[0] != 0);
+            break;
         case AnimProperty::Sprite:
             if (auto* img = target.getComponent<Image>())
                 img->setSprite(sp);
@@ -98,14 +113,16 @@ void sortKeys(AnimationTrack& t) {
 
 AnimationClip& AnimationClip::position(std::vector<Vec3Key> keys, std::string path) {
     auto& t = add(AnimProperty::LocalPosition, std::move(path));
-    for (auto& k : keys) t.keys.push_back({k.timeSec, {k.value.x, k.value.y, k.value.z, 0}, k.ease, {}});
+    for (auto& k : keys)
+        t.keys.push_back({k.timeSec, {k.value.x, k.value.y, k.value.z, 0}, k.ease, {}});
     sortKeys(t);
     return *this;
 }
 
 AnimationClip& AnimationClip::scale(std::vector<Vec3Key> keys, std::string path) {
     auto& t = add(AnimProperty::LocalScale, std::move(path));
-    for (auto& k : keys) t.keys.push_back({k.timeSec, {k.value.x, k.value.y, k.value.z, 0}, k.ease, {}});
+    for (auto& k : keys)
+        t.keys.push_back({k.timeSec, {k.value.x, k.value.y, k.value.z, 0}, k.ease, {}});
     sortKeys(t);
     return *this;
 }
@@ -141,7 +158,8 @@ AnimationClip& AnimationClip::alpha(std::vector<FloatKey> keys, std::string path
 
 AnimationClip& AnimationClip::active(std::vector<BoolKey> keys, std::string path) {
     auto& t = add(AnimProperty::Active, std::move(path));
-    for (auto& k : keys) t.keys.push_back({k.timeSec, {k.value ? 1.0f : 0.0f, 0, 0, 0}, Ease::Step, {}});
+    for (auto& k : keys)
+        t.keys.push_back({k.timeSec, {k.value ? 1.0f : 0.0f, 0, 0, 0}, Ease::Step, {}});
     sortKeys(t);
     return *this;
 }

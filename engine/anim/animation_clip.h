@@ -85,7 +85,7 @@ struct AnimationTrack {
 };
 
 class AnimationClip {
-public:
+  public:
     /// `lengthSec` 0: the time of the last key.
     explicit AnimationClip(float lengthSec = 0, bool loop = false)
         : length_(lengthSec), loop_(loop) {}
@@ -108,7 +108,7 @@ public:
     bool loop() const { return loop_; }
     const std::vector<AnimationTrack>& tracks() const { return tracks_; }
 
-private:
+  private:
     AnimationTrack& add(AnimProperty p, std::string path);
     float length_;
     bool loop_;

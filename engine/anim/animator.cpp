@@ -32,9 +32,15 @@ void Animator::play(const std::string& state) {
     enter(state);
 }
 
-void Animator::setTrigger(const std::string& name) { triggers_.insert(name); }
-void Animator::resetTrigger(const std::string& name) { triggers_.erase(name); }
-void Animator::setBool(const std::string& name, bool value) { bools_[name] = value; }
+void Animator::setTrigger(const std::string& name) {
+    triggers_.insert(name);
+}
+void Animator::resetTrigger(const std::string& name) {
+    triggers_.erase(name);
+}
+void Animator::setBool(const std::string& name, bool value) {
+    bools_[name] = value;
+}
 
 bool Animator::getBool(const std::string& name) const {
     auto it = bools_.find(name);

@@ -4,8 +4,8 @@
 //
 //   auto& an = card.addComponent<Animator>();
 //   an.addState("idle");
-//   an.addState("itemOpenAnim", AnimationClip(0.3f).scale({{0, {0, 0, 1}}, {0.3f, {1, 1, 1}, Ease::OutBack}}));
-//   an.addTransition(Animator::kAnyState, "itemOpenAnim").trigger("open");
+//   an.addState("itemOpenAnim", AnimationClip(0.3f).scale({{0, {0, 0, 1}}, {0.3f, {1, 1, 1},
+//   Ease::OutBack}})); an.addTransition(Animator::kAnyState, "itemOpenAnim").trigger("open");
 //   an.addTransition("itemOpenAnim", "idle").afterClipEnds();
 //
 // Animators advance once per frame after every update (AnimatorSystem), in game time unless
@@ -30,9 +30,9 @@ namespace engine {
 struct AnimatorTransition {
     std::string from;  ///< a state name or Animator::kAnyState
     std::string to;
-    std::string triggerName;                           ///< "" for none; consumed when taken
-    std::vector<std::pair<std::string, bool>> bools;   ///< parameter == value
-    bool whenClipEnds = false;                         ///< the source clip has played once
+    std::string triggerName;                          ///< "" for none; consumed when taken
+    std::vector<std::pair<std::string, bool>> bools;  ///< parameter == value
+    bool whenClipEnds = false;                        ///< the source clip has played once
 
     AnimatorTransition& trigger(std::string name) {
         triggerName = std::move(name);
@@ -49,7 +49,7 @@ struct AnimatorTransition {
 };
 
 class Animator : public Component {
-public:
+  public:
     /// Transition source that matches every state but the target itself.
     static constexpr const char* kAnyState = "*";
 
@@ -97,7 +97,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     void enter(const std::string& state);
     void applyPose();
     bool conditionsHold(const AnimatorTransition& t) const;
@@ -111,7 +111,7 @@ private:
     std::string current_;
     const State* currentState_ = nullptr;
     float time_ = 0;
-    bool settled_ = false;        // the finished clip's last pose is applied
+    bool settled_ = false;  // the finished clip's last pose is applied
     bool wasDisabled_ = false;
     std::set<std::string> triggers_;
     std::map<std::string, bool> bools_;
@@ -120,13 +120,13 @@ private:
 
 /// Advances every enabled animator of the scene after the frame's updates.
 class AnimatorSystem : public SceneService {
-public:
+  public:
     void afterUpdate() override;
     void add(Animator& a);
     void remove(Animator& a);
     size_t count() const;
 
-private:
+  private:
     std::vector<Animator*> animators_;
     bool iterating_ = false;
 };

@@ -12,7 +12,9 @@ Vec2 normalize(Vec2 v) {
     float l = v.length();
     return l > 1e-9f ? v / l : Vec2{0, 0};
 }
-Vec2 perp(Vec2 v) { return {-v.y, v.x}; }
+Vec2 perp(Vec2 v) {
+    return {-v.y, v.x};
+}
 }  // namespace
 
 Vec2 LineRenderer::worldPoint(int i) const {

@@ -10,7 +10,7 @@
 namespace engine {
 
 class LineRenderer : public Renderable {
-public:
+  public:
     /// Points are world positions (true) or positions in the object's local space (false).
     bool useWorldSpace = true;
     /// Width at the first and the last point, world units (linear in between).
@@ -42,7 +42,7 @@ public:
     /// Point `i` in world units.
     Vec2 worldPoint(int i) const;
 
-private:
+  private:
     std::vector<Vec3> points_;
     Mesh mesh_;
 };

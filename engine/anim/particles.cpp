@@ -13,7 +13,9 @@ namespace engine {
 
 namespace {
 
-float between(float a, float b) { return a == b ? a : Random::range(std::min(a, b), std::max(a, b)); }
+float between(float a, float b) {
+    return a == b ? a : Random::range(std::min(a, b), std::max(a, b));
+}
 
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -28,7 +30,8 @@ void ParticleSystem::play() {
         // change does not reshuffle every later random value of a seeded run.
         float e1 = Random::value(), e2 = Random::value();
         switch (s.emission) {
-            case EmissionShape::Point: break;
+            case EmissionShape::Point:
+                break;
             case EmissionShape::Circle: {
                 float r = s.emissionRadius * std::sqrt(e1), a = e2 * 2 * kPi;
                 p.position = {r * std::cos(a), r * std::sin(a)};
@@ -137,7 +140,8 @@ void ParticleSystem::draw(RenderContext& ctx) {
                 mesh_.triangle(center, prev, first);
                 break;
             }
-            case ParticleShape::Sprite: break;
+            case ParticleShape::Sprite:
+                break;
         }
     }
     ctx.drawMesh(mesh_);

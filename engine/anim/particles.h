@@ -15,8 +15,8 @@ namespace engine {
 enum class ParticleShape {
     Rectangle,  ///< a size x (size * aspect) rectangle: confetti
     Circle,
-    Star,       ///< a five-pointed star
-    Sprite      ///< `sprite`, sized by its larger side
+    Star,   ///< a five-pointed star
+    Sprite  ///< `sprite`, sized by its larger side
 };
 
 /// Where particles start, around the object's pivot.
@@ -61,7 +61,7 @@ struct ParticleSettings {
 };
 
 class ParticleSystem : public Renderable {
-public:
+  public:
     struct Particle {
         Vec2 position;  ///< local units
         Vec2 velocity;
@@ -98,7 +98,7 @@ public:
     void update() override;
     void draw(RenderContext& ctx) override;
 
-private:
+  private:
     std::vector<Particle> particles_;
     bool burstRunning_ = false;
     bool playPending_ = false;

@@ -15,7 +15,7 @@ namespace engine {
 class Texture;
 
 class TiledTextureRenderer : public Renderable {
-public:
+  public:
     /// The repeating picture (nothing is drawn while null).
     std::shared_ptr<Texture> texture;
     /// The covered rectangle in local units (default: unit square centred on the pivot).
@@ -30,7 +30,7 @@ public:
     const char* typeName() const override { return "TiledTextureRenderer"; }
     void draw(RenderContext& ctx) override;
 
-private:
+  private:
     Mesh mesh_;
 };
 

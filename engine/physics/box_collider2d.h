@@ -8,7 +8,7 @@
 namespace engine {
 
 class BoxCollider2D : public Collider {
-public:
+  public:
     /// Width and height in local units; unset: the object's rect or sprite size.
     std::optional<Vec2> size;
 

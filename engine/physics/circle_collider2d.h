@@ -8,7 +8,7 @@
 namespace engine {
 
 class CircleCollider2D : public Collider {
-public:
+  public:
     /// Radius in local units; unset: from the object's rect or sprite.
     std::optional<float> radius;
 

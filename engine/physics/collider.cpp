@@ -23,7 +23,9 @@ void Collider::changed() {
     if (auto* w = PhysicsWorld::find(scene())) w->colliderChanged(*this);
 }
 
-Rigidbody2D* Collider::attachedRigidbody() const { return gameObject().getComponent<Rigidbody2D>(); }
+Rigidbody2D* Collider::attachedRigidbody() const {
+    return gameObject().getComponent<Rigidbody2D>();
+}
 
 bool Collider::overlapPoint(Vec2 p) const {
     return fixture_ && fixture_->GetBody()->IsEnabled() && fixture_->TestPoint(b2Vec2(p.x, p.y));
@@ -41,7 +43,9 @@ Rect Collider::bounds() const {
             box.upperBound.y - box.lowerBound.y - 2 * skin};
 }
 
-void Collider::onEnable() { scene().service<PhysicsWorld>().addCollider(*this); }
+void Collider::onEnable() {
+    scene().service<PhysicsWorld>().addCollider(*this);
+}
 
 void Collider::onDisable() {
     if (auto* w = PhysicsWorld::find(scene())) w->removeCollider(*this);

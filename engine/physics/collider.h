@@ -26,7 +26,7 @@ struct ColliderGeometry {
 };
 
 class Collider : public Component {
-public:
+  public:
     /// Shape centre relative to the object's pivot, in local units.
     Vec2 offset;
 
@@ -52,7 +52,7 @@ public:
     /// physics world calls this before each step; overrides decide the kind and size).
     virtual ColliderGeometry geometry(float bodyAngleDeg) const = 0;
 
-protected:
+  protected:
     /// The object's local-to-world linear part with the body rotation removed: (sx, sy) signed
     /// scales of x and y.
     Vec2 bodyScale(float bodyAngleDeg) const;
@@ -62,7 +62,7 @@ protected:
     /// Tells the world that a shape setting changed.
     void changed();
 
-private:
+  private:
     friend class PhysicsWorld;
     bool isTrigger_ = false;
     bool registered_ = false;

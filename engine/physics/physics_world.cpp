@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/render/renderable.h"
-#include "engine/ui/event_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/render/renderable.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 
@@ -26,9 +26,13 @@ Collider* colliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
 
-int layerIndex(const GameObject& g) { return g.layer >= 0 && g.layer < 16 ? g.layer : 0; }
+int layerIndex(const GameObject& g) {
+    return g.layer >= 0 && g.layer < 16 ? g.layer : 0;
+}
 
-bool alive(const Component& c) { return !c.isDestroyed() && !c.gameObject().isDestroyed(); }
+bool alive(const Component& c) {
+    return !c.isDestroyed() && !c.gameObject().isDestroyed();
+}
 
 // Collects the fixtures whose fat AABB meets the query box.
 struct AabbQuery : b2QueryCallback {
@@ -47,11 +51,21 @@ void sendToObject(GameObject& target, Collider& other, int kind) {
     for (Component* c : list) {
         if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
         switch (kind) {
-            case TriggerEnter: c->onTriggerEnter(other); break;
-            case TriggerStay: c->onTriggerStay(other); break;
-            case TriggerExit: c->onTriggerExit(other); break;
-            case CollisionEnter: c->onCollisionEnter(other); break;
-            case CollisionExit: c->onCollisionExit(other); break;
+            case TriggerEnter:
+                c->onTriggerEnter(other);
+                break;
+            case TriggerStay:
+                c->onTriggerStay(other);
+                break;
+            case TriggerExit:
+                c->onTriggerExit(other);
+                break;
+            case CollisionEnter:
+                c->onCollisionEnter(other);
+                break;
+            case CollisionExit:
+                c->onCollisionExit(other);
+                break;
         }
     }
 }
@@ -66,7 +80,7 @@ void deliverPair(Collider& a, Collider& b, int kind) {
 /// Box2D asks this before it makes a contact: layers and ignored pairs decide, and triggers
 /// never make Box2D contacts (their overlaps are found by the world itself, for every body type).
 class PhysicsWorld::Filter : public b2ContactFilter {
-public:
+  public:
     explicit Filter(PhysicsWorld& w) : world_(w) {}
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
         Collider* a = colliderOf(fa);
@@ -75,7 +89,7 @@ public:
         return world_.pairAllowed(*a, *b);
     }
 
-private:
+  private:
     PhysicsWorld& world_;
 };
 
@@ -97,8 +111,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     filter_ = std::make_unique<Filter>(*this);
     world_->SetContactFilter(filter_.get());
     std::fill(std::begin(layerMatrix_), std::end(layerMatrix_), uint16_t(0xFFFF));
-    hitTesterId_ = scene.service<EventSystem>().addHitTester(
-        [this](Vec2 p) { return tapTarget(p); });
+    hitTesterId_ =
+        scene.service<EventSystem>().addHitTester([this](Vec2 p) { return tapTarget(p); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -117,7 +131,9 @@ Vec2 PhysicsWorld::gravity() const {
     return {g.x, g.y};
 }
 
-void PhysicsWorld::setGravity(Vec2 g) { world_->SetGravity(b2Vec2(g.x, g.y)); }
+void PhysicsWorld::setGravity(Vec2 g) {
+    world_->SetGravity(b2Vec2(g.x, g.y));
+}
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
@@ -247,7 +263,8 @@ void PhysicsWorld::updateMass(Body& b) {
 
 bool PhysicsWorld::rebuildFixture(Body& b, Collider& c, bool force) {
     ColliderGeometry g = c.geometry(b.object->transform().rotationZ());
-    if (!force && g == c.built_ && (c.fixture_ != nullptr) == (g.kind != ColliderGeometry::Kind::None))
+    if (!force && g == c.built_ &&
+        (c.fixture_ != nullptr) == (g.kind != ColliderGeometry::Kind::None))
         return false;
     if (c.fixture_) {
         b.body->DestroyFixture(c.fixture_);
@@ -297,7 +314,8 @@ void PhysicsWorld::endContactsOf(Collider& c) {
         for (PairKey k : pairs) {
             uint32_t a = uint32_t(k >> 32), b = uint32_t(k & 0xFFFFFFFFu);
             if (a == c.id_ || b == c.id_) {
-                if (Collider* other = colliderById(a == c.id_ ? b : a)) ended.push_back({other, kind});
+                if (Collider* other = colliderById(a == c.id_ ? b : a))
+                    ended.push_back({other, kind});
             } else {
                 *keep++ = k;
             }

@@ -26,7 +26,7 @@ using LayerMask = uint32_t;
 constexpr LayerMask kAllLayers = 0xFFFF;
 
 class PhysicsWorld : public SceneService {
-public:
+  public:
     static constexpr int kLayerCount = 16;
 
     explicit PhysicsWorld(Scene& scene);
@@ -79,7 +79,7 @@ public:
     /// The world of `scene`, if one was made.
     static PhysicsWorld* find(Scene& scene) { return scene.findService<PhysicsWorld>(); }
 
-private:
+  private:
     friend class Collider;
     friend class Rigidbody2D;
     class Filter;

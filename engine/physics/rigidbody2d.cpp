@@ -12,7 +12,9 @@ namespace {
 constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 }
 
-void Rigidbody2D::onEnable() { scene().service<PhysicsWorld>().addRigidbody(*this); }
+void Rigidbody2D::onEnable() {
+    scene().service<PhysicsWorld>().addRigidbody(*this);
+}
 
 void Rigidbody2D::onDisable() {
     if (auto* w = PhysicsWorld::find(scene())) w->removeRigidbody(*this);

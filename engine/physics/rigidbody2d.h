@@ -17,7 +17,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 enum class ForceMode { Force, Impulse };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     const char* typeName() const override { return "Rigidbody2D"; }
 
     BodyType bodyType() const { return type_; }
@@ -64,7 +64,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     void changed();
 

@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::resetAll();
         SceneManager::registerScene("anim-test", [](Scene&) {});
@@ -31,11 +31,12 @@ protected:
     Animator& card(GameObject& g) {
         auto& an = g.addComponent<Animator>();
         an.addState("hidden", AnimationClip().scale({{0, {0, 0, 1}}}));
-        an.addState("itemOpenAnim",
-                    AnimationClip(0.45f).scale({{0, {0, 0, 1}}, {0.45f, {1, 1, 1}, Ease::OutBack}}));
+        an.addState("itemOpenAnim", AnimationClip(0.45f).scale(
+                                        {{0, {0, 0, 1}}, {0.45f, {1, 1, 1}, Ease::OutBack}}));
         an.addState("idle", AnimationClip().scale({{0, {1, 1, 1}}}));
         an.addState("walk", AnimationClip(1.0f, true).rotationZ({{0, 0}, {1, 360}}));
-        an.addState("itemCloseAnim", AnimationClip(0.2f).scale({{0, {1, 1, 1}}, {0.2f, {0, 0, 1}}}));
+        an.addState("itemCloseAnim",
+                    AnimationClip(0.2f).scale({{0, {1, 1, 1}}, {0.2f, {0, 0, 1}}}));
         an.addTransition(Animator::kAnyState, "itemOpenAnim").trigger("open");
         an.addTransition("itemOpenAnim", "idle").afterClipEnds();
         an.addTransition("idle", "walk").when("moveRight", true);

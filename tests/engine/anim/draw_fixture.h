@@ -16,7 +16,7 @@
 namespace engine::test {
 
 class DrawTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kPxPerUnit = 18;
     void SetUp() override {
         Screen::setSize(320, 180);

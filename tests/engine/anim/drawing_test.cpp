@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000;
 
 class DrawingTest : public DrawTest {
-protected:
+  protected:
     Scene scene{"draw"};
 };
 
@@ -67,7 +67,7 @@ TEST_F(DrawingTest, TiledTextureWrapsAndScrollsByItsOffset) {
         {{1, 1}, {1.0f, 0}, kRed, kRed, kBlue, kBlue},    // a whole texture: as at 0
         {{1, 1}, {-0.25f, 0}, kBlue, kRed, kRed, kBlue},  // negative offsets wrap too
         {{2, 1}, {0, 0}, kRed, kBlue, kRed, kBlue},
-        {{1, 1}, {0, 0.5f}, kRed, kRed, kBlue, kBlue},    // a vertical scroll keeps columns
+        {{1, 1}, {0, 0.5f}, kRed, kRed, kBlue, kBlue},  // a vertical scroll keeps columns
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tiling " << c.tiling.x << " offset " << c.offset.x);

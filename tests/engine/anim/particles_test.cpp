@@ -11,7 +11,7 @@ using namespace engine;
 namespace {
 
 class ParticlesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::resetAll();
         SceneManager::registerScene("particles-test", [](Scene&) {});

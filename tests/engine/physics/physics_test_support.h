@@ -32,7 +32,7 @@ struct ContactLog : Component {
 };
 
 class PhysicsSceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::resetAll();
         SceneManager::registerScene("physics-test", [](Scene&) {});

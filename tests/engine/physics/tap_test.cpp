@@ -15,12 +15,16 @@ struct TapLog : Component {
     std::vector<std::string>* log;
     explicit TapLog(std::vector<std::string>* l) : log(l) {}
     bool wantsPointer() const override { return true; }
-    void onPointerDown(const PointerEvent&) override { log->push_back("down:" + gameObject().name); }
-    void onPointerClick(const PointerEvent&) override { log->push_back("click:" + gameObject().name); }
+    void onPointerDown(const PointerEvent&) override {
+        log->push_back("down:" + gameObject().name);
+    }
+    void onPointerClick(const PointerEvent&) override {
+        log->push_back("click:" + gameObject().name);
+    }
 };
 
 class TapTest : public PhysicsSceneTest {
-protected:
+  protected:
     void SetUp() override {
         Screen::setSize(1920, 1080);  // 108 px per world unit, origin at the centre
         Input::reset();
@@ -69,9 +73,9 @@ TEST_F(TapTest, TapsReachTheFrontMostColliderThatTakesThem) {
     tap({-6, 0});
     sign.hide();
     tap({2.5f, 0});
-    EXPECT_EQ(log, (std::vector<std::string>{"down:door", "click:door", "down:sign", "click:sign",
-                                             "down:handle", "click:handle", "down:door",
-                                             "click:door"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down:door", "click:door", "down:sign", "click:sign",
+                                        "down:handle", "click:handle", "down:door", "click:door"}));
 }
 
 }  // namespace

@@ -12,10 +12,14 @@ namespace {
 enum class Kind { ColliderOnly, Static, Kinematic, Dynamic };
 const char* kindName(Kind k) {
     switch (k) {
-        case Kind::ColliderOnly: return "collider-only";
-        case Kind::Static: return "static";
-        case Kind::Kinematic: return "kinematic";
-        case Kind::Dynamic: return "dynamic";
+        case Kind::ColliderOnly:
+            return "collider-only";
+        case Kind::Static:
+            return "static";
+        case Kind::Kinematic:
+            return "kinematic";
+        case Kind::Dynamic:
+            return "dynamic";
     }
     return "?";
 }
@@ -37,7 +41,7 @@ TEST_F(TriggerTest, EnterStayExitForEveryBodyKindPair) {
     auto addBody = [](GameObject& g, Kind k) -> Rigidbody2D* {
         if (k == Kind::ColliderOnly) return nullptr;
         auto& rb = g.addComponent<Rigidbody2D>();
-        rb.setBodyType(k == Kind::Static ? BodyType::Static
+        rb.setBodyType(k == Kind::Static      ? BodyType::Static
                        : k == Kind::Kinematic ? BodyType::Kinematic
                                               : BodyType::Dynamic);
         rb.setGravityScale(0);
@@ -105,7 +109,8 @@ TEST_F(TriggerTest, IgnoredPairsAndLayerMatrixSwitchContactOff) {
             world->setLayerCollision(7, 8, false);
         } else {
             world->ignoreCollision(*card.getComponent<Collider>(), *other.getComponent<Collider>());
-            world->ignoreCollision(*floor.getComponent<Collider>(), *faller.getComponent<Collider>());
+            world->ignoreCollision(*floor.getComponent<Collider>(),
+                                   *faller.getComponent<Collider>());
         }
         steps(1);
         EXPECT_EQ(log.events.back(), "exit:other");
@@ -132,8 +137,8 @@ TEST_F(TriggerTest, IgnoredPairsAndLayerMatrixSwitchContactOff) {
 // Destroying, hiding or switching off one side ends its overlaps with exit events to the other.
 TEST_F(TriggerTest, RemovingOneSideEndsTheOverlapWithAnExit) {
     enum class How { Destroy, Hide, HideParent, DisableCollider, Unsimulate };
-    for (How how : {How::Destroy, How::Hide, How::HideParent, How::DisableCollider,
-                    How::Unsimulate}) {
+    for (How how :
+         {How::Destroy, How::Hide, How::HideParent, How::DisableCollider, How::Unsimulate}) {
         SCOPED_TRACE(int(how));
         TearDown();
         SetUp();
@@ -153,17 +158,28 @@ TEST_F(TriggerTest, RemovingOneSideEndsTheOverlapWithAnExit) {
         ASSERT_EQ(floorLog.count("enter:drone"), 1);
 
         switch (how) {
-            case How::Destroy: scene->destroy(drone); break;
-            case How::Hide: drone.hide(); break;
-            case How::HideParent: parent.hide(); break;
-            case How::DisableCollider: drone.getComponent<Collider>()->setEnabled(false); break;
-            case How::Unsimulate: rb.setSimulated(false); break;
+            case How::Destroy:
+                scene->destroy(drone);
+                break;
+            case How::Hide:
+                drone.hide();
+                break;
+            case How::HideParent:
+                parent.hide();
+                break;
+            case How::DisableCollider:
+                drone.getComponent<Collider>()->setEnabled(false);
+                break;
+            case How::Unsimulate:
+                rb.setSimulated(false);
+                break;
         }
         size_t droneEvents = droneLog.events.size();
         steps(3);
         EXPECT_EQ(log.count("exit:drone"), 1);
         auto exitAt = std::find(log.events.begin(), log.events.end(), "exit:drone");
-        EXPECT_EQ(std::count(exitAt, log.events.end(), "stay:drone"), 0) << "no stay after the exit";
+        EXPECT_EQ(std::count(exitAt, log.events.end(), "stay:drone"), 0)
+            << "no stay after the exit";
         EXPECT_EQ(floorLog.count("exit:drone"), 1);
         EXPECT_EQ(world->triggerPairCount(), 1u) << "only escape/floor is left";
         // A hidden object hears nothing more (a destroyed one is gone, log and all).
@@ -220,10 +236,8 @@ TEST_F(TriggerTest, ShapesFollowScaleRotationAndOffset) {
         Vec2 offset;
         Rect expected;  // world bounds of a 2 x 1 box at the origin
     } cases[] = {
-        {{1, 1}, 0, {0, 0}, {-1, -0.5f, 2, 1}},
-        {{2, 3}, 0, {0, 0}, {-2, -1.5f, 4, 3}},
-        {{1, 1}, 90, {0, 0}, {-0.5f, -1, 1, 2}},
-        {{1, 1}, 0, {1, 2}, {0, 1.5f, 2, 1}},
+        {{1, 1}, 0, {0, 0}, {-1, -0.5f, 2, 1}},  {{2, 3}, 0, {0, 0}, {-2, -1.5f, 4, 3}},
+        {{1, 1}, 90, {0, 0}, {-0.5f, -1, 1, 2}}, {{1, 1}, 0, {1, 2}, {0, 1.5f, 2, 1}},
         {{2, 1}, 90, {1, 0}, {-0.5f, 0, 1, 4}},  // offset is scaled and turned with the object
     };
     for (const Case& c : cases) {
