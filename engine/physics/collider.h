@@ -1,7 +1,9 @@
 #pragma once
 // The shape of an object in the physics world. An object with a collider and no Rigidbody2D is
-// a static body. Sizes are in the object's local units: the world shape follows the object's
-// scale (and its RectTransform or sprite size when no size is set).
+// a static body. A collider belongs to the body of its own object: colliders on child objects
+// are bodies of their own that follow their transforms, not parts of a parent's body. Sizes are
+// in the object's local units: the world shape follows the object's scale (and its
+// RectTransform or sprite size when no size is set).
 #include <cstdint>
 
 #include "engine/core/component.h"
