@@ -1,0 +1,293 @@
+// The bulk downloader: size texts, the confirmation, one archive on the worker (addresses, unsafe
+// entries, lengths, clean-up), the close button, and the whole flow to its completion step.
+#include "tests/game/cache/loopback_fixture.h"
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <zip.h>
+
+#include "engine/json/date_time.h"
+#include "engine/platform/file_util.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/cache/culture.h"
+#include "game/cache/data_downoad.h"
+#include "game/catalogue/settings_keys.h"
+
+using namespace game;
+using kelime_test::Loopback;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A zip archive in memory with the given entries (stored, names as given).
+std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
+    fs::path tmp = fs::temp_directory_path() / ("kelime-zip-" + std::to_string(::getpid()) + ".zip");
+    fs::remove(tmp);
+    int err = 0;
+    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(z, nullptr);
+    std::vector<std::string> keep(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        keep[i] = entries[i].second;
+        zip_source_t* src = zip_source_buffer(z, keep[i].data(), keep[i].size(), 0);
+        EXPECT_GE(zip_file_add(z, entries[i].first.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    auto bytes = engine::readFile(tmp.string());
+    fs::remove(tmp);
+    return bytes.value_or("");
+}
+
+/// Accepts one connection and answers with `raw` bytes, then closes (replies httplib cannot
+/// make: a short body, no length).
+class RawServer {
+public:
+    explicit RawServer(std::string raw) : raw_(std::move(raw)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(fd_, 1);
+        thread_ = std::thread([this] {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[4096];
+            ::recv(c, buf, sizeof buf, 0);
+            ::send(c, raw_.data(), raw_.size(), MSG_NOSIGNAL);
+            ::shutdown(c, SHUT_RDWR);
+            ::close(c);
+        });
+    }
+    ~RawServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    std::string raw_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(FormatSize, MovesUnitOnlyAbove512AndWritesTheCultureNumberForm) {
+    struct Case {
+        double bytes;
+        const char* tr;
+        const char* en;
+    } cases[] = {
+        {0, "0,0 Bytes", "0.0 Bytes"},
+        {512, "512,0 Bytes", "512.0 Bytes"},
+        {513, "0,5 KB", "0.5 KB"},
+        {1536, "1,5 KB", "1.5 KB"},
+        {512 * 1024.0, "512,0 KB", "512.0 KB"},
+        {1048576, "1,0 MB", "1.0 MB"},
+        {150 * 1048576.0, "150,0 MB", "150.0 MB"},
+        // Past the last unit the number keeps growing, with digit groups.
+        {1024.0 * 1125899906842624.0, "1.024,0 PB", "1,024.0 PB"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(setCulture("tr-TR"));
+        EXPECT_EQ(dataDownoad::FormatSize(c.bytes), c.tr) << c.bytes;
+        ASSERT_TRUE(setCulture("en-US"));
+        EXPECT_EQ(dataDownoad::FormatSize(c.bytes), c.en) << c.bytes;
+    }
+    setCulture("tr-TR");
+    EXPECT_FALSE(setCulture("xx"));
+}
+
+struct Ctx {
+    engine::Handle<dataDownoad> dd;
+    engine::Handle<firebaseController> fb;
+};
+Ctx ctx;
+
+void buildStart(engine::Scene& s) {
+    auto& fbObj = s.createObject("firebase");
+    auto& fb = fbObj.addComponent<firebaseController>();
+    auto& keeperObj = s.createObject("lastUpdate");
+    fb.lastUpdate = &keeperObj.addComponent<csmsLastUpdateController>();
+    auto& canvas = engine::createCanvas(s, "downloadCanvas", 10);
+    ctx.dd = &addBulkDownload(s, canvas.gameObject(), fb);
+    ctx.fb = &fb;
+}
+
+class BulkDownload : public Loopback {
+protected:
+    const std::string kCatalogue = R"({"name":"Demo","units":[{"name":"Hayvanlar"}]})";
+
+    void SetUp() override {
+        Loopback::SetUp();
+        setCulture("tr-TR");
+        engine::SceneManager::registerScene("startTest", buildStart);
+        engine::SceneManager::registerScene("loadingScene", [](engine::Scene& s) { s.createObject("l"); });
+        engine::SceneManager::registerScene("menu", [](engine::Scene& s) { s.createObject("m"); });
+        firebaseController::baseUrl = url("");
+        firebaseController::response = firebaseController::AppResponseClass{};
+        ASSERT_TRUE(engine::SceneManager::loadImmediately("startTest"));
+        ASSERT_TRUE(engine::writeFileAtomic(dataFile("kq4.json"), kCatalogue));
+    }
+    void TearDown() override {
+        firebaseController::response.reset();
+        Loopback::TearDown();
+    }
+    void serveArchive(const std::string& path, const std::string& bytes) {
+        files[path] = bytes;
+        firebaseController::response->downloadFiles.push_back({"~" + path, std::int64_t(bytes.size())});
+        firebaseController::response->totalSize += std::int64_t(bytes.size());
+    }
+    engine::GameObject* active(const std::string& name) {
+        return engine::SceneManager::active()->find(name);
+    }
+    std::string text(const std::string& name) {
+        auto* o = active(name);
+        auto* t = o ? o->getComponent<engine::Text>() : nullptr;
+        return t ? t->text() : "<none>";
+    }
+};
+
+TEST_F(BulkDownload, TheConfirmationAnnouncesTheTotalAndSetsTheBar) {
+    auto& r = *firebaseController::response;
+    r.downloadFiles = {{"~/archives/a.zip", 1}, {"~/archives/b.zip", 2}};
+    r.totalSize = 150 * 1048576LL;
+    ctx.dd->downloadFiles();
+    EXPECT_NE(active("downloadOnayPanel"), nullptr);
+    EXPECT_EQ(text("downloadOnayAciklamaText"),
+              "Güncellemenin toplam boyutu 150,0 MB. İndirmek istiyor musunuz?");
+    auto* bar = ctx.dd->indirmeBari.get();
+    EXPECT_FLOAT_EQ(bar->slider->maxValue(), 150);
+    EXPECT_FLOAT_EQ(bar->indirilecekToplamSayi, 2);
+    EXPECT_EQ(bar->indirilecekToplamBoyut, "150,0 MB");
+}
+
+TEST_F(BulkDownload, NoArchivesOpenTheMenuThroughTheLoadingScene) {
+    ctx.dd->downloadFiles();
+    EXPECT_EQ(active("downloadOnayPanel"), nullptr);
+    frame();
+    EXPECT_EQ(engine::SceneManager::activeName(), "loadingScene");
+    EXPECT_EQ(engine::Settings::instance().getString(settingsKey::SceneName), "menu");
+}
+
+TEST_F(BulkDownload, OneArchiveLandsInsideTheDirectoryOnlyAndIsRemoved) {
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("kedi.png"), "old picture"));
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("eski.ZIP"), "upper-case archive"));
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("onceki.zip"), "left-over archive"));
+    std::string zip = makeZip({{"kedi.png", "new picture"},
+                               {"kedi.mp3", "sound"},
+                               {"../kacak.txt", "outside"},
+                               {"/mutlak.txt", "absolute"},
+                               {"ters\\bolu.txt", "backslash"}});
+    files["/files/a.zip"] = zip;
+    dataDownoad::dataDirCopy = dir.string();
+    dataDownoad::baseUrlCopy = url("");
+    ctx.dd->DownloadZipFile({"~/files/a.zip", std::int64_t(zip.size())});
+
+    EXPECT_EQ(requestsFor("/files/a.zip"), 1);
+    EXPECT_EQ(engine::readFile(dataFile("kedi.png")), "new picture");
+    EXPECT_EQ(engine::readFile(dataFile("kedi.mp3")), "sound");
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "kacak.txt"));
+    EXPECT_FALSE(fs::exists("/mutlak.txt"));
+    auto names = engine::listDir(dir.string());
+    EXPECT_EQ(names, (std::vector<std::string>{"eski.ZIP", "kedi.mp3", "kedi.png", "kq4.json"}));
+    EXPECT_FLOAT_EQ(ctx.dd->kalanIndirmeBoyutu.load(), 0);
+    EXPECT_NEAR(ctx.dd->indirilenToplamBoyut.load(), zip.size() / 1048576.0, 1e-6);
+}
+
+TEST_F(BulkDownload, BodiesThatDoNotMatchTheirLengthAreCorrupted) {
+    const char* replies[] = {
+        "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789",
+        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n0123456789",
+    };
+    for (const char* raw : replies) {
+        SCOPED_TRACE(raw);
+        RawServer rs(raw);
+        dataDownoad::dataDirCopy = dir.string();
+        dataDownoad::baseUrlCopy = "http://127.0.0.1:" + std::to_string(rs.port());
+        try {
+            ctx.dd->DownloadZipFile({"~/x.zip", 100});
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "File content is corrupted.");
+        }
+        EXPECT_FALSE(engine::fileExists(dataFile("x.zip")));
+    }
+}
+
+TEST_F(BulkDownload, ConfirmedDownloadEndsInTheCompletionStep) {
+    serveArchive("/archives/a.zip", makeZip({{"kedi.png", "cat"}}));
+    serveArchive("/archives/b.zip", makeZip({{"kedi.mp3", "meow"}}));
+    ctx.dd->downloadFiles();
+    auto* onay = active("onay");
+    ASSERT_NE(onay, nullptr);
+    ctx.dd->downloadOnayButton(*onay);
+    EXPECT_FALSE(ctx.dd->downloadOnayBtn->interactable());
+    EXPECT_FALSE(ctx.dd->downloadKapatBtn->interactable());
+    EXPECT_NE(active("indirmePanel"), nullptr);
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "loadingScene"; }));
+
+    auto& st = engine::Settings::instance();
+    EXPECT_EQ(st.getInt(settingsKey::ilkGiriskq4), 1);
+    EXPECT_EQ(st.getString(settingsKey::SceneName), "menu");
+    auto when = engine::DateTime::parseGeneralForm(st.getString(settingsKey::jsonUpdateDate));
+    ASSERT_TRUE(when);
+    EXPECT_LE(std::llabs(when->unixSeconds() - engine::DateTime::now().unixSeconds()), 5);
+    EXPECT_EQ(engine::readFile(dataFile("kq4offline.json")), kCatalogue);
+    EXPECT_EQ(engine::readFile(dataFile("kedi.png")), "cat");
+    EXPECT_EQ(engine::readFile(dataFile("kedi.mp3")), "meow");
+    for (const auto& n : engine::listDir(dir.string()))
+        EXPECT_FALSE(n.ends_with(".zip")) << n;
+}
+
+TEST_F(BulkDownload, AFailedArchiveOffersARetryThatGoesOnFromIt) {
+    serveArchive("/archives/a.zip", makeZip({{"a.png", "a"}}));
+    serveArchive("/archives/b.zip", makeZip({{"b.png", "b"}}));
+    failStatus["/archives/b.zip"] = 503;
+    ctx.dd->downloadFiles();
+    ctx.dd->downloadOnayButton(*active("onay"));
+    ASSERT_TRUE(runUntil([] { return ctx.dd->failed(); }));
+    EXPECT_EQ(text("hataText"), dataDownoad::kFailedMessage);
+    EXPECT_NE(active("tekrarDene"), nullptr);
+    EXPECT_TRUE(engine::fileExists(dataFile("a.png")));
+    EXPECT_EQ(engine::Settings::instance().getInt(settingsKey::ilkGiriskq4), 0);
+
+    failStatus.clear();
+    ctx.dd->downloadOnayButton(*active("tekrarDene"));
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "loadingScene"; }));
+    EXPECT_EQ(requestsFor("/archives/a.zip"), 1);
+    EXPECT_EQ(requestsFor("/archives/b.zip"), 2);
+    EXPECT_TRUE(engine::fileExists(dataFile("b.png")));
+}
+
+TEST_F(BulkDownload, CloseQuitsOnAFirstStartAndOpensTheStoredCatalogueLater) {
+    firebaseController::response->downloadFiles = {{"~/archives/a.zip", 1}};
+    ctx.dd->downloadFiles();
+    auto* kapat = active("kapat");
+    ASSERT_NE(kapat, nullptr);
+    ctx.dd->downloadOnayButton(*kapat);
+    EXPECT_TRUE(engine::Application::quitRequested());
+    frame();
+    EXPECT_EQ(engine::SceneManager::activeName(), "startTest");
+
+    engine::Application::resetQuit();
+    ASSERT_TRUE(engine::SceneManager::loadImmediately("startTest"));
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("kq4offline.json"), kCatalogue));
+    engine::Settings::instance().setInt(settingsKey::ilkGiriskq4, 1);
+    ctx.dd->downloadFiles();
+    ctx.dd->downloadOnayButton(*active("kapat"));
+    EXPECT_FALSE(engine::Application::quitRequested());
+    frame();
+    EXPECT_EQ(engine::SceneManager::activeName(), "loadingScene");
+    ASSERT_TRUE(firebaseController::proje);
+    EXPECT_EQ(firebaseController::proje->name, "Demo");
+}
+
+}  // namespace
