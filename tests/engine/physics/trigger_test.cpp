@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ui/canvas.h"
 #include "tests/engine/physics/physics_test_support.h"
 
 using namespace engine;
@@ -189,11 +190,12 @@ TEST_F(TriggerTest, RemovingOneSideEndsTheOverlapWithAnExit) {
     }
 }
 
-// UI cards: RectTransform-sized boxes under a canvas-scaled parent, no rigidbodies at all. A
-// dragged word card must meet a picture card's trigger.
+// UI cards: RectTransform-sized boxes under a Canvas, no rigidbodies at all. A dragged word card
+// must meet a picture card's trigger.
 TEST_F(TriggerTest, DraggedUiCardMeetsUiCardSizedByItsRect) {
-    auto& canvas = scene->createObject("Canvas");
-    canvas.transform().localScale = {10.0f / 1080, 10.0f / 1080, 1};
+    auto& canvas = createCanvas(*scene, "Canvas").gameObject();
+    steps(1);  // the layout pass fits the canvas to the camera view
+    ASSERT_NEAR(canvas.transform().localScale.x, 10.0f / 1080, 1e-7);
     auto& word = createUiObject(*scene, "apple", &canvas, {220, 120});
     word.addComponent<BoxCollider2D>().setTrigger(true);
     auto& log = word.addComponent<ContactLog>();
