@@ -1,0 +1,89 @@
+#pragma once
+// A small activity built on the shared skeleton and the shared scene pieces, with its traits
+// chosen by each test: what every real activity does, without any one activity's rules.
+#include "engine/core/scene_manager.h"
+#include "game/activity/question_controller.h"
+#include "game/activity/scene_pieces.h"
+
+namespace acttest {
+
+struct probeItem {
+    std::optional<std::string> soru;
+    std::optional<std::string> key;
+    engine::SpritePtr resim;
+    std::shared_ptr<engine::AudioClip> ses;
+    bool isSprite = false;
+    bool isSound = false;
+};
+
+class probeController : public game::ActivityControllerOf<probeItem> {
+public:
+    /// The traits the next probe scene's controller is built with.
+    static inline game::ActivityTraits nextTraits;
+    static game::ActivityTraits defaults() {
+        game::ActivityTraits t;
+        t.sceneName = "TST01";
+        t.usesSounds = false;
+        return t;
+    }
+
+    std::vector<std::shared_ptr<probeItem>> soruList;
+    int plays = 0;
+    int total = 1, right = 0;
+    int questionTimeUps = 0;
+
+    probeController() : ActivityControllerOf<probeItem>(nextTraits, soruList) {}
+    const char* typeName() const override { return "probeController"; }
+
+protected:
+    std::shared_ptr<probeItem> makeItem(const questionsModel& q) override {
+        auto item = std::make_shared<probeItem>();
+        item->soru = q.text;
+        item->key = q.key;
+        return item;
+    }
+    void pictureLoaded(probeItem& item, engine::SpritePtr s) override {
+        item.resim = std::move(s);
+        item.isSprite = true;
+    }
+    void soundLoaded(probeItem& item, std::shared_ptr<engine::AudioClip> clip) override {
+        item.ses = std::move(clip);
+        item.isSound = true;
+    }
+    bool keepItem(const probeItem& item) const override {
+        return item.isSprite && item.soru && (!traits().usesSounds || item.isSound);
+    }
+    void playEntry() override {
+        ++plays;
+        startPlayPanels(true, true);
+        currentTime = maxTime;
+        if (timeBar) timeBar->SetMaxTime(maxTime);
+    }
+    int computeScore() override { return scoreHesaplaQuiz(total, right); }
+    void onQuestionTimeUp() override {
+        ++questionTimeUps;
+        currentTime = maxTime;
+    }
+};
+
+inline void registerProbeScene() {
+    engine::SceneManager::registerScene("TST01", [](engine::Scene& scene) {
+        game::ActivityScene parts = game::buildActivityScene(scene);
+        auto& obj = scene.createObject("controller");
+        auto& ctrl = obj.addComponent<probeController>();
+        game::buildControllerSounds(scene, parts, ctrl, obj);
+        game::buildPlayPanel(scene, parts, ctrl, "Deneme");
+        game::buildGamePanel(scene, parts, ctrl);
+        game::buildPauseButton(scene, parts, ctrl);
+        game::buildSideMenu(scene, parts, ctrl);
+        game::buildScoreboard(scene, parts, ctrl);
+        if (ctrl.traits().countdown != game::Countdown::None) game::buildTimeBar(scene, parts, ctrl);
+    });
+}
+
+/// The probe controller of the running scene.
+inline probeController& probe() {
+    return *engine::SceneManager::active()->find("controller")->getComponent<probeController>();
+}
+
+}  // namespace acttest
