@@ -18,7 +18,9 @@ class Texture;
 
 class ShapeCache {
 public:
-    explicit ShapeCache(Renderer& renderer, size_t capacity = 256);
+    /// At most `capacity` pictures and `pixelBudget` pixels in all (big panels and full-screen
+    /// backgrounds are cached too, so the budget bounds the memory).
+    explicit ShapeCache(Renderer& renderer, size_t capacity = 256, size_t pixelBudget = 24u << 20);
     ~ShapeCache();
     /// The texture for `key`; on a miss `make` draws a new surface (freed here) and its
     /// texture is kept. Null if `make` returns null.
@@ -35,6 +37,8 @@ private:
     };
     Renderer& renderer_;
     size_t capacity_;
+    size_t pixelBudget_;
+    size_t pixels_ = 0;
     std::list<Entry> lru_;  // most recent first
     std::unordered_map<std::string_view, std::list<Entry>::iterator> map_;  // views into lru_ keys
     uint64_t draws_ = 0;

@@ -187,7 +187,8 @@ struct ShapeKey {
     uint32_t fill = 0, fillTo = 0, lip = 0, outline = 0, shadow = 0;  // RGBA bytes
 };
 
-constexpr int kMaxCachedPixels = 640 * 640;
+// Up to a full-screen background at 2560x1600; the cache's pixel budget bounds the memory.
+constexpr int kMaxCachedPixels = 2600 * 1700;
 
 uint32_t packColor(Color c) {
     auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
