@@ -34,13 +34,10 @@ bool Collider::overlapPoint(Vec2 p) const {
 Rect Collider::bounds() const {
     if (!fixture_) return {};
     b2AABB box;
-    const b2Shape* shape = fixture_->GetShape();
-    shape->ComputeAABB(&box, fixture_->GetBody()->GetTransform(), 0);
-    // Box2D pads polygons with a skin; the caller wants the box as drawn.
-    float skin = shape->GetType() == b2Shape::e_polygon ? shape->m_radius : 0;
-    return {box.lowerBound.x + skin, box.lowerBound.y + skin,
-            box.upperBound.x - box.lowerBound.x - 2 * skin,
-            box.upperBound.y - box.lowerBound.y - 2 * skin};
+    // The AABB includes the polygon skin, which the world took off the core when it built it.
+    fixture_->GetShape()->ComputeAABB(&box, fixture_->GetBody()->GetTransform(), 0);
+    return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x,
+            box.upperBound.y - box.lowerBound.y};
 }
 
 void Collider::onEnable() {

@@ -276,7 +276,11 @@ bool PhysicsWorld::rebuildFixture(Body& b, Collider& c, bool force) {
     b2CircleShape circle;
     b2FixtureDef def;
     if (g.kind == ColliderGeometry::Kind::Box) {
-        box.SetAsBox(g.halfExtents.x, g.halfExtents.y, b2Vec2(g.center.x, g.center.y), 0);
+        // Box2D rounds polygons with a skin of b2_polygonRadius; a core smaller by that much
+        // makes the rounded box as large as asked, so cards meet exactly where they look to.
+        const float skin = b2_polygonRadius;
+        box.SetAsBox(std::max(g.halfExtents.x - skin, 1e-4f),
+                     std::max(g.halfExtents.y - skin, 1e-4f), b2Vec2(g.center.x, g.center.y), 0);
         def.shape = &box;
     } else {
         circle.m_p.Set(g.center.x, g.center.y);

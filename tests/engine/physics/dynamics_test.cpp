@@ -148,7 +148,7 @@ TEST_F(DynamicsTest, SimulationIsDeterministicGoldenHash) {
     };
     uint64_t first = run();
     EXPECT_EQ(run(), first);
-    EXPECT_EQ(first, 0x74a51618508681fbull) << std::hex << first;
+    EXPECT_EQ(first, 0x7bea1f0443e29055ull) << std::hex << first;
 }
 
 }  // namespace

@@ -231,6 +231,19 @@ TEST_F(TriggerTest, DraggedUiCardMeetsUiCardSizedByItsRect) {
     EXPECT_NEAR(picture.getComponent<Collider>()->bounds().w, 300 * k, 1e-3);
 }
 
+// Box2D pads polygons with a skin; shapes must still meet where they are drawn.
+TEST_F(TriggerTest, BoxesMeetAtTheirDrawnEdges) {
+    auto& a = box("a", {0, 0}, {1, 1}, true);
+    auto& log = a.addComponent<ContactLog>();
+    auto& b = box("b", {1.015f, 0}, {1, 1});
+    steps(2);
+    EXPECT_TRUE(log.events.empty()) << "a gap of 0.015 units is a gap";
+    EXPECT_NEAR(a.getComponent<Collider>()->bounds().w, 1.0f, 1e-5);
+    b.transform().localPosition.x = 0.995f;
+    steps(1);
+    EXPECT_EQ(log.events, std::vector<std::string>{"enter:b"});
+}
+
 TEST_F(TriggerTest, ShapesFollowScaleRotationAndOffset) {
     struct Case {
         Vec2 scale;
