@@ -323,6 +323,7 @@ void buildMenu(Scene& s) {
     auto& ok = look::button(s, "uyariKapat", &warnPanel.gameObject(), "Tamam", {380, 130},
                             {0, -200}, look::kSuccess, look::kSuccessLip, 48);
     ok.onClick.add(call(&gameMenuController::uyariKapat));
+    warn.hide();
 
     // ---- Transition overlay: fades in over the old screen and out over the new one ----
     auto& overlay = stretch(s, "sahneGecis", &canvas);

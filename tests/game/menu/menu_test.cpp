@@ -1,0 +1,361 @@
+// The menu scene in-process: buttons filled from the catalogue, the two screens, the music
+// toggles, the launch checks (counting rules, freshness, the probe) and the path into an activity.
+#include "tests/game/cache/loopback_fixture.h"
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/platform/file_util.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/cache/csms_data_download.h"
+#include "game/catalogue/game_config.h"
+#include "game/catalogue/settings_keys.h"
+#include "game/menu/game_menu_controller.h"
+#include "game/menu/menu_scenes.h"
+
+using namespace game;
+using kelime_test::Loopback;
+using fc = firebaseController;
+
+namespace {
+
+fc::questionsModel question(const std::string& key, bool picture, bool sound, bool text,
+                            engine::DateTime date = engine::DateTime::fromUtc(2025, 1, 1)) {
+    fc::questionsModel q;
+    q.key = key;
+    if (picture) {
+        q.imageName = key + key + ".png";
+        q.image = "";
+    }
+    if (sound) {
+        q.soundName = key + key + ".mp3";
+        q.sound = "";
+    }
+    if (text) q.text = "word " + key;
+    q.updateDate = date;
+    return q;
+}
+
+fc::csmModel activity(const std::string& name, const std::string& key, const std::string& code,
+                      std::vector<fc::questionsModel> qs = {}) {
+    fc::csmModel c;
+    c.name = name;
+    c.key = key;
+    c.code = code;
+    c.questions = std::move(qs);
+    return c;
+}
+
+class Menu : public Loopback {
+protected:
+    void SetUp() override {
+        Loopback::SetUp();
+        static bool once = [] {
+            registerMenuScenes();
+            return true;
+        }();
+        (void)once;
+        files["/generate_204"] = "";
+        gameConfig().probeUrl = url("/generate_204");
+        gameMenuController::unitName.clear();
+        fc::projeModel p;
+        p.units = std::vector<fc::unitsModel>{};
+        fc::unitsModel a;
+        a.name = "Hayvanlar";
+        a.csms = std::vector<fc::csmModel>{activity("Renkler", "K7", "MGL01"),
+                                           activity("Bilinmeyen", "K8", "XYZ99"),
+                                           activity("Resimler", "K9", "VL01")};
+        fc::unitsModel b;
+        b.name = "Meyveler";
+        b.csms = std::vector<fc::csmModel>{activity("Elma", "E1", "HWL01")};
+        p.units->push_back(a);
+        p.units->push_back(b);
+        fc::proje = p;
+    }
+    void TearDown() override {
+        fc::proje = fc::projeModel{};
+        Loopback::TearDown();
+    }
+    gameMenuController& openMenu() {
+        EXPECT_TRUE(engine::SceneManager::loadImmediately("menu"));
+        frame();
+        return *engine::SceneManager::active()->find("gameMenuController")->getComponent<gameMenuController>();
+    }
+    engine::GameObject* find(const std::string& n) { return engine::SceneManager::active()->find(n); }
+    bool shown(const std::string& n) { return find(n) != nullptr; }
+    /// Questions of the first unit's first activity (Renkler:K7, code taken from `code`).
+    void setQuestions(const std::string& code, std::vector<fc::questionsModel> qs) {
+        auto& act = (*(*fc::proje->units)[0].csms)[0];
+        act.code = code;
+        act.questions = std::move(qs);
+        DBMenager::uniteID = "Hayvanlar";
+        DBMenager::csmsName = "Renkler";
+        DBMenager::csmsKey = "K7";
+        DBMenager::csmsCode = code;
+    }
+    void serveMedia(const fc::questionsModel& q) {
+        // Addresses point at the loopback server; contents name the file.
+        auto& qq = const_cast<fc::questionsModel&>(q);
+        if (q.imageName) {
+            qq.image = url("/media/" + *q.imageName);
+            files["/media/" + *q.imageName] = "pic:" + *q.imageName;
+        }
+        if (q.soundName) {
+            qq.sound = url("/media/" + *q.soundName);
+            files["/media/" + *q.soundName] = "snd:" + *q.soundName;
+        }
+    }
+};
+
+TEST_F(Menu, ButtonsCarryTheCatalogueAndHomeNamesEveryActivityBos) {
+    auto& m = openMenu();
+    ASSERT_GE(m.uniteButtonList.size(), 12u);
+    ASSERT_GE(m.etkinlikButtonList.size(), 12u);
+    auto* u0 = m.uniteButtonList[0].get();
+    EXPECT_EQ(u0->name, "Hayvanlar");
+    EXPECT_EQ(u0->child(0)->child(0)->getComponent<engine::Text>()->text(), "Hayvanlar");
+    EXPECT_EQ(m.uniteButtonList[1]->name, "Meyveler");
+    EXPECT_TRUE(shown("menuCanvas"));
+    EXPECT_FALSE(shown("etkinlikCanvas"));
+
+    m.uniteButton(*u0);
+    EXPECT_EQ(DBMenager::uniteID, "Hayvanlar");
+    EXPECT_EQ(gameMenuController::unitName, "Hayvanlar");
+    EXPECT_EQ(m.unitID->text(), "Hayvanlar");
+    struct Want {
+        const char* name;
+        const char* tag;
+        const char* label;
+        const char* sprite;  // "" for none
+    } want[] = {{"Renkler:K7:MGL01", "MGL01", "Renkler", "MGL01"},
+                {"Bilinmeyen:K8:XYZ99", "XYZ99", "Bilinmeyen", ""},
+                {"Resimler:K9:VL01", "VL01", "Resimler", "VL01"}};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* b = m.etkinlikButtonList[i].get();
+        EXPECT_EQ(b->name, want[i].name);
+        EXPECT_EQ(b->tag, want[i].tag);
+        EXPECT_EQ(b->child(1)->getComponent<engine::Text>()->text(), want[i].label);
+        auto& sprite = b->child(0)->child(0)->getComponent<engine::Image>()->sprite;
+        EXPECT_EQ(sprite ? sprite->name : "", want[i].sprite) << i;
+    }
+    // The list changes screens 0.6 s into the transition, the overlay goes 0.8 s later.
+    EXPECT_TRUE(shown("sahneGecis"));
+    frames(30);
+    EXPECT_TRUE(shown("menuCanvas"));
+    frames(10);
+    EXPECT_TRUE(shown("etkinlikCanvas"));
+    EXPECT_FALSE(shown("menuCanvas"));
+    EXPECT_TRUE(shown("bulutMove"));
+    frames(50);
+    EXPECT_FALSE(shown("sahneGecis"));
+
+    m.homeButton();
+    EXPECT_EQ(DBMenager::pencereKonun, 0);
+    for (auto& h : m.etkinlikButtonList) EXPECT_EQ(h->name, "bos");
+    frames(40);
+    EXPECT_TRUE(shown("menuCanvas"));
+    EXPECT_FALSE(shown("etkinlikCanvas"));
+    EXPECT_FALSE(shown("bulutMove"));
+}
+
+TEST_F(Menu, ComingBackFromAnActivityShowsThatUnitsActivities) {
+    DBMenager::uniteID = "Meyveler";
+    DBMenager::pencereKonun = 1;
+    auto& m = openMenu();
+    EXPECT_TRUE(shown("etkinlikCanvas"));
+    EXPECT_FALSE(shown("menuCanvas"));
+    EXPECT_TRUE(shown("bulutMove"));
+    EXPECT_FALSE(shown("uyariPanel"));
+    EXPECT_EQ(m.etkinlikButtonList[0]->name, "Elma:E1:HWL01");
+}
+
+TEST_F(Menu, MusicTogglesAndTheStoredSetting) {
+    auto& st = engine::Settings::instance();
+    auto& m = openMenu();
+    std::string err;
+    auto clip = engine::AudioClip::loadFile(
+        std::string(KELIME_BINARY_DIR) + "/../tests/engine/audio/fixtures/tone_05s_22k_stereo.ogg", err);
+    ASSERT_TRUE(clip) << err;
+    m.temeAS->setClip(clip);
+    m.sesOpenAndClose();
+    EXPECT_EQ(st.getString(settingsKey::kq4Ses), "sesAcik");
+    EXPECT_EQ(m.sesKontrolButton->name, "sesAcik");
+    EXPECT_EQ(m.muzikAnaMenuButton->name, "sesAcik");
+    EXPECT_TRUE(m.temeAS->isPlaying());
+    EXPECT_TRUE(m.temeAS->loop());
+    auto spriteOf = [](engine::GameObject* g) { return g->getComponent<engine::Image>()->sprite; };
+    EXPECT_EQ(spriteOf(m.sesKontrolButton.get()), m.acikSprite);
+
+    // The activity list's button lasts for this visit only.
+    m.muzikKapat();
+    EXPECT_EQ(m.sesKontrolButton->name, "sesKapat");
+    EXPECT_EQ(spriteOf(m.sesKontrolButton.get()), m.kapaliSprite);
+    EXPECT_FALSE(m.temeAS->isPlaying());
+    EXPECT_EQ(st.getString(settingsKey::kq4Ses), "sesAcik");
+    auto& again = openMenu();
+    EXPECT_EQ(again.sesKontrolButton->name, "sesAcik");
+
+    // The unit list's button is stored and brings the other button along.
+    again.muzikKapatAnaMenu();
+    EXPECT_EQ(st.getString(settingsKey::kq4Ses), "sesKapat");
+    EXPECT_EQ(again.muzikAnaMenuButton->name, "sesKapat");
+    EXPECT_EQ(again.sesKontrolButton->name, "sesKapat");
+    EXPECT_EQ(spriteOf(again.muzikAnaMenuButton.get()), again.kapaliSprite);
+    EXPECT_FALSE(again.temeAS->loop());
+    again.muzikKapatAnaMenu();
+    EXPECT_EQ(st.getString(settingsKey::kq4Ses), "sesAcik");
+}
+
+TEST_F(Menu, CountingRulesDecideWhetherAnActivityStarts) {
+    auto full = [](int n, bool pic, bool snd, bool txt) {
+        std::vector<fc::questionsModel> qs;
+        for (int i = 0; i < n; ++i) qs.push_back(question("q" + std::to_string(i), pic, snd, txt));
+        return qs;
+    };
+    struct Case {
+        const char* code;
+        std::vector<fc::questionsModel> qs;
+        int count;
+    } cases[] = {
+        {"MGL01", full(1, true, false, true), 1},
+        {"MGL01", full(2, true, false, true), 2},
+        {"MGL01", full(3, false, true, true), 0},
+        {"VL01", full(8, true, false, true), 0},
+        {"VL01", full(9, true, false, true), 9},
+        {"VL01", full(10, true, false, true), 0},
+        {"SWR01", full(3, false, true, true), 3},
+        {"COW01", full(3, true, false, true), 0},
+        {"HWL01", full(3, true, true, true), 3},
+        {"HSS01", full(3, true, false, true), 0},
+        {"XYZ99", full(3, true, true, true), 0},
+    };
+    auto& m = openMenu();
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " x" + std::to_string(c.qs.size()));
+        setQuestions(c.code, c.qs);
+        m.fileControl();
+        EXPECT_EQ(m.AvailableCounter, c.count);
+    }
+    // One complete question is too few: the list stays, nothing is probed or loaded.
+    setQuestions("MGL01", full(1, true, false, true));
+    auto* button = m.etkinlikButtonList[0].get();
+    button->tag = "MGL01";
+    m.urlListAdd(*button);
+    frames(90);
+    EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(Menu, FreshnessNeedsAStrictlyLaterStamp) {
+    auto& m = openMenu();
+    auto date = engine::DateTime::fromLocal(2025, 3, 1, 12, 0, 0);
+    setQuestions("MGL01", {question("q1", true, false, true, date)});
+    const auto& unit = (*fc::proje->units)[0];
+    const auto& act = (*unit.csms)[0];
+    const auto& q = (*act.questions)[0];
+    using rec = csmsLastUpdateController;
+
+    // No records at all: a download, and the unit and activity entries now exist in memory.
+    EXPECT_TRUE(m.lastDateUpdateControl(unit, act, q, "q1", date));
+    ASSERT_EQ(rec::update.uniteList.size(), 1u);
+    ASSERT_EQ(rec::update.uniteList[0].csmsUpdateList.size(), 1u);
+    auto& list = rec::update.uniteList[0].csmsUpdateList[0].questionUpdateList;
+    EXPECT_EQ(rec::update.uniteList[0].csmsUpdateList[0].csmsCode, "MGL01");
+
+    struct Case {
+        const char* stamp;  // "" for an empty stamp (counts as now)
+        bool download;
+    } cases[] = {{"01.03.2025 12:00:01", false}, {"01.03.2025 12:00:00", true},
+                 {"01.03.2025 11:59:59", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        list = {{"q1", "q1q1.png", c.stamp, "", c.stamp, ""}};
+        EXPECT_EQ(m.lastDateUpdateControl(unit, act, q, "q1", date), c.download);
+    }
+    list = {{"other", "x.png", "01.03.2030 12:00:00", "", "", ""}};
+    EXPECT_TRUE(m.lastDateUpdateControl(unit, act, q, "q1", date));
+}
+
+TEST_F(Menu, CurrentMediaOpenTheActivityThroughTheLoadingScene) {
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true), question("q2", true, true, true)};
+    setQuestions("MGL01", qs);
+    csmsLastUpdateController::update.uniteList = {
+        {"Hayvanlar",
+         {{"MGL01",
+           {{"q1", "q1q1.png", "01.01.2026 00:00:00", "q1q1.mp3", "01.01.2026 00:00:00", ""},
+            {"q2", "q2q2.png", "01.01.2026 00:00:00", "q2q2.mp3", "01.01.2026 00:00:00", ""}}}}}};
+    for (const char* f : {"q1q1.png", "q1q1.mp3", "q2q2.png", "q2q2.mp3"})
+        ASSERT_TRUE(engine::writeFileAtomic(dataFile(f), "x"));
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    EXPECT_EQ(DBMenager::pencereKonun, 1);
+    EXPECT_EQ(DBMenager::csmsName, "Renkler");
+    EXPECT_EQ(DBMenager::csmsKey, "K7");
+    EXPECT_EQ(DBMenager::csmsCode, "MGL01");
+    EXPECT_TRUE(shown("loadingBar"));
+    frames(50);
+    EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "loadingScene"; }));
+    EXPECT_EQ(engine::Settings::instance().getString(settingsKey::SceneName), "MGL01");
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "MGL01"; }));
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(Menu, MissingMediaWithoutNetworkShowTheWarning) {
+    setQuestions("MGL01", {question("q1", true, false, true), question("q2", true, false, true)});
+    gameConfig().probeUrl = "http://127.0.0.1:1/generate_204";
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    ASSERT_TRUE(runUntil([&] { return shown("uyariPanel"); }));
+    EXPECT_EQ(m.uyariText->text(), gameMenuController::kNoConnectionText);
+    EXPECT_EQ(m.downloadControl->dataUrlList.size(), 2u);
+    frames(120);
+    EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+    EXPECT_FALSE(engine::fileExists(dataFile("q1q1.png")));
+}
+
+TEST_F(Menu, MissingMediaAreDownloadedStampedAndTheActivityOpens) {
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true), question("q2", true, true, true)};
+    for (auto& q : qs) serveMedia(q);
+    setQuestions("HWL01", qs);
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "HWL01"; }));
+    for (const char* f : {"q1q1.png", "q1q1.mp3", "q2q2.png", "q2q2.mp3"})
+        EXPECT_TRUE(engine::fileExists(dataFile(f))) << f;
+    const auto& recs = csmsLastUpdateController::update.uniteList;
+    ASSERT_FALSE(recs.empty());
+    ASSERT_FALSE(recs[0].csmsUpdateList.empty());
+    EXPECT_EQ(recs[0].csmsUpdateList.back().csmsCode, "HWL01");
+    EXPECT_EQ(recs[0].csmsUpdateList.back().questionUpdateList.size(), 2u);
+    EXPECT_TRUE(engine::fileExists(csmsLastUpdateController::recordsPath()));
+}
+
+TEST_F(Menu, AFailedFileHidesTheBarAndShowsTheWarning) {
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true), question("q2", true, true, true)};
+    for (auto& q : qs) serveMedia(q);
+    setQuestions("HWL01", qs);
+    failStatus["/media/q2q2.png"] = 500;
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    ASSERT_TRUE(runUntil([&] { return shown("uyariPanel"); }));
+    EXPECT_EQ(m.uyariText->text(), gameMenuController::kDownloadFailedText);
+    EXPECT_FALSE(shown("loadingBar"));
+    EXPECT_FALSE(engine::fileExists(csmsLastUpdateController::recordsPath()));
+    EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+}
+
+TEST_F(Menu, LoadingSceneOpensTheStoredSceneOrMenuAndStaysOnAnUnknownName) {
+    ASSERT_TRUE(engine::SceneManager::loadImmediately("loadingScene"));
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "menu"; }));
+    engine::Settings::instance().setString(settingsKey::SceneName, "yokBoyleSahne");
+    ASSERT_TRUE(engine::SceneManager::loadImmediately("loadingScene"));
+    frames(30);
+    EXPECT_EQ(engine::SceneManager::activeName(), "loadingScene");
+}
+
+}  // namespace
