@@ -14,6 +14,7 @@ void Animator::addState(const std::string& name, AnimationClip clip) {
     if (defaultState_.empty()) defaultState_ = name;
     if (name == current_) {
         targets_.assign(currentState_->clip.tracks().size(), Handle<GameObject>());
+        settled_ = false;
     }
 }
 
