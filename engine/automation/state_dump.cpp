@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/anim/animator.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/platform/app_paths.h"
@@ -84,6 +85,8 @@ json objectJson(GameObject& obj) {
         j["color"] = color(t->color);
     }
     if (auto* b = obj.getComponent<Button>()) j["interactable"] = b->interactable();
+    if (auto* a = obj.getComponent<Animator>())
+        j["animator"] = {{"state", a->currentState()}, {"time", r3(a->normalizedTime())}};
     if (auto* sl = obj.getComponent<Slider>()) {
         j["slider"] = {{"value", sl->value()}, {"min", sl->minValue()}, {"max", sl->maxValue()}};
     }
