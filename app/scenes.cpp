@@ -7,6 +7,7 @@
 #include "game/cache/start_scene_parts.h"
 #include "game/catalogue/scenes.h"
 #include "game/menu/menu_placeholder.h"
+#include "game/menu/menu_scenes.h"
 
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
@@ -15,6 +16,7 @@ void registerScenes() {
     game::registerCatalogueScenes();
     game::registerCacheStartSceneParts();
     game::registerPlaceholderMenu();
+    game::registerMenuScenes();
 }
 
 std::string firstSceneName() { return game::kStartScene; }

@@ -18,6 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/cache/bulk_download_part.h"
 #include "game/cache/csms_data_download.h"
 #include "game/cache/data_bar.h"
 #include "game/cache/panel_look.h"
@@ -441,6 +442,7 @@ void buildAbout(Scene& s) {
 }  // namespace
 
 void registerMenuScenes() {
+    registerBulkDownloadStartScenePart();
     engine::SceneManager::registerScene("menu", buildMenu);
     engine::SceneManager::registerScene("loadingScene", buildLoading);
     engine::SceneManager::registerScene(kAboutScene, buildAbout);
