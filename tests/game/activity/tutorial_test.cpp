@@ -1,0 +1,158 @@
+// The spoken tutorial: typing pace, the waits for the voice and the animation, the settings key,
+// and the information panel.
+#include "game/activity/scene_pieces.h"
+#include "game/activity/tutorials.h"
+#include "game/catalogue/settings_keys.h"
+#include "tests/game/activity/activity_fixture.h"
+
+namespace acttest {
+namespace {
+
+using game::TutorialController;
+
+std::shared_ptr<AudioClip> silenceOf(double sec) {
+    std::vector<float> samples(static_cast<size_t>(sec * 44100), 0.0f);
+    return AudioClip::fromSamples(samples.data(), samples.size(), 44100, "voice");
+}
+
+const std::string k25 = "Kartlara iyi bak, haydi!!";  // 25 characters
+
+class TutorialTest : public ActivityTest {
+public:
+    /// A scene with tutorial class T, its panel and the given lines; line `hintLine` gets the
+    /// tap hint as its animation.
+    template <class T>
+    void open(std::vector<game::TutorialLine> lines, bool withInfo = false, int hintLine = -1) {
+        SceneManager::registerScene("TUT", [lines, withInfo, hintLine](Scene& s) {
+            game::ActivityScene parts = game::buildActivityScene(s);
+            auto& t = s.createObject("tutorial").addComponent<T>();
+            auto& hint = game::buildTapHint(s, parts.tutorial, {0, 0});
+            auto withHint = lines;
+            if (hintLine >= 0) withHint[static_cast<size_t>(hintLine)].animation = &hint;
+            game::buildTutorialPanel(s, parts, t, withHint);
+            if (withInfo) game::buildInfoPanel(s, parts, t, "Bilgi");
+        });
+        SceneManager::loadImmediately("TUT");
+    }
+    TutorialController& tutorial() {
+        return *scene().find("tutorial")->getComponent<TutorialController>();
+    }
+protected:
+    std::string shown() { return tutorial().tutorialText->text(); }
+    void setVoice(size_t line, double sec) {
+        tutorial()._konusmaMetniList[0]._lettersList[line].metinSes = silenceOf(sec);
+    }
+    /// Game time of the first frame in which `cond` holds.
+    double timeWhen(const std::function<bool()>& cond, double maxSec = 20) {
+        EXPECT_TRUE(runUntil(cond, maxSec));
+        return Time::time();
+    }
+};
+
+constexpr double kFrame = 1.0 / 60;
+
+TEST_F(TutorialTest, ALineTypesAtItsPaceThenWaitsASecondAndTheLastWritesTheKey) {
+    open<game::kartTutorial>({{k25, ""}, {"Son.", "", nullptr, true}});
+    frame();
+    const double first = timeWhen([&] { return !shown().empty(); });
+    EXPECT_NEAR(first, 0.01 + 1.0, 2 * kFrame) << "the panel opens, then one second";
+    EXPECT_TRUE(scene().find("tutorialPanel"));
+    run(0.5);
+    EXPECT_NEAR(static_cast<double>(shown().size()), 13, 1) << "0.04 s a character";
+    const double cleared = timeWhen([&] { return shown().empty(); });
+    EXPECT_NEAR(cleared - first, 25 * 0.04 + 1.0, 2 * kFrame);
+    EXPECT_EQ(Settings::instance().getInt(game::settingsKey::tutorialKart), 0);
+    const double second = timeWhen([&] { return !shown().empty(); });
+    EXPECT_NEAR(second - cleared, 1.0, 2 * kFrame);
+    EXPECT_EQ(shown(), "S");
+    EXPECT_TRUE(runUntil([&] { return !scene().find("tutorialPanel"); }, 5));
+    EXPECT_EQ(Settings::instance().getInt(game::settingsKey::tutorialKart), 1);
+    EXPECT_EQ(tutorial().metinIndex, 2);
+    for (const char* other : {game::settingsKey::tutorialEsbul, game::settingsKey::sesKomuTutorial})
+        EXPECT_FALSE(Settings::instance().has(other)) << other;
+}
+
+TEST_F(TutorialTest, TheVoiceHoldsTheNextLineAndTheAnimationStaysFourSecondsAndUntilTheVoiceEnds) {
+    open<game::kartTutorial>({{k25, ""}, {"Dokun!", ""}, {"Son.", "", nullptr, true}}, false, 1);
+    setVoice(0, 4.0);
+    setVoice(1, 6.0);
+    frame();
+    const double first = timeWhen([&] { return !shown().empty(); });
+    const double cleared = timeWhen([&] { return shown().empty(); });
+    EXPECT_NEAR(cleared - first, 4.0, 3 * kFrame) << "the voice outlasts typing and the second";
+
+    const double second = timeWhen([&] { return shown() == "D"; });
+    EXPECT_FALSE(scene().find("tapHint"));
+    const double hintOn = timeWhen([&] { return scene().find("tapHint") != nullptr; });
+    EXPECT_NEAR(hintOn - second, 6 * 0.04, 2 * kFrame) << "shown once the line is typed";
+    const double hintOff = timeWhen([&] { return scene().find("tapHint") == nullptr; });
+    EXPECT_NEAR(hintOff - second, 6.0, 3 * kFrame) << "kept until the six-second voice ended";
+}
+
+TEST_F(TutorialTest, TurkishLettersAreTypedOneCharacterAtATime) {
+    open<game::kartTutorial>({{"Çığ düştü", "", nullptr, true}});
+    frame();
+    ASSERT_TRUE(runUntil([&] { return !shown().empty(); }));
+    EXPECT_EQ(shown(), "Ç");
+    frames(3);
+    EXPECT_EQ(shown(), "Çı");
+    ASSERT_TRUE(runUntil([&] { return shown().size() == std::string("Çığ düştü").size(); }, 2));
+}
+
+TEST_F(TutorialTest, ASeenTutorialDoesNotStartAndOtherActivitiesStillShowTheirs) {
+    Settings::instance().setInt(game::settingsKey::tutorialKart, 1);
+    open<game::kartTutorial>({{"Merhaba", "", nullptr, true}});
+    run(3);
+    EXPECT_FALSE(scene().find("tutorialPanel"));
+    EXPECT_TRUE(shown().empty());
+
+    open<game::esbulTutorial>({{"Merhaba", "", nullptr, true}});
+    run(1.5);
+    EXPECT_TRUE(scene().find("tutorialPanel"));
+}
+
+TEST_F(TutorialTest, TheInformationPanelHoldsTheTypingOnlyWhereTheTutorialSaysSo) {
+    struct Case {
+        std::function<void(TutorialTest&)> open;
+        bool holds;
+    };
+    const std::vector<game::TutorialLine> lines = {{k25, "", nullptr, true}};
+    const Case cases[] = {
+        {[&](TutorialTest& t) { t.open<game::sesKomuTutorial>(lines, true); }, true},
+        {[&](TutorialTest& t) { t.open<game::droneTutorial>(lines, true); }, true},
+        {[&](TutorialTest& t) { t.open<game::esbulTutorial>(lines, true); }, false},
+    };
+    for (const Case& c : cases) {
+        c.open(*this);
+        frame();
+        ASSERT_TRUE(runUntil([&] { return !shown().empty(); }));
+        tap("open");
+        EXPECT_TRUE(scene().find("infoPanel"));
+        const size_t typed = shown().size();
+        run(0.5);
+        EXPECT_EQ(shown().size() == typed, c.holds) << tutorial().typeName();
+        tap("close");
+        EXPECT_FALSE(scene().find("infoPanel"));
+        EXPECT_EQ(Time::timeScale(), 1);
+    }
+}
+
+TEST_F(TutorialTest, EveryActivityHasItsOwnKey) {
+    const std::pair<std::unique_ptr<TutorialController>, const char*> all[] = {
+        {std::make_unique<game::kartTutorial>(), "tutorialKart"},
+        {std::make_unique<game::esbulTutorial>(), "tutorialEsbul"},
+        {std::make_unique<game::droneTutorial>(), "tutorialDrone"},
+        {std::make_unique<game::heceCumleTutorial>(), "heceCumleTutorial"},
+        {std::make_unique<game::kargoTutorial>(), "kargoTutorial"},
+        {std::make_unique<game::marioPlatformTutorial>(), "marioPlatformTutorial"},
+        {std::make_unique<game::silingShotTutorial>(), "tutorialSlingShot"},
+        {std::make_unique<game::spacePlatformTutorial>(), "tutorialSpacePlatform"},
+        {std::make_unique<game::spaceWordTutorial>(), "spaceWordTutorial"},
+        {std::make_unique<game::sesKomuTutorial>(), "sesKomuTutorial"},
+    };
+    for (const auto& [t, key] : all) EXPECT_EQ(t->settingsKey(), key) << t->typeName();
+    EXPECT_EQ(all[0].first->infoMode(), game::TutorialInfo::None);
+}
+
+}  // namespace
+}  // namespace acttest
