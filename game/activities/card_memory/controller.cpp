@@ -1,0 +1,207 @@
+#include "game/activities/card_memory/controller.h"
+
+#include "engine/core/random.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/activity/animation.h"
+
+namespace game {
+
+using engine::GameObject;
+
+namespace {
+
+ActivityTraits cardMemoryTraits() {
+    ActivityTraits t;
+    t.sceneName = "MGL01";
+    t.setsOrientation = false;
+    t.takesScreenWidth = false;
+    t.usesSounds = false;
+    t.setsSoruSayisi = false;
+    t.playEffectScale = engine::Vec3{50, 50, 1};
+    t.minimumToPlay = 4;
+    t.logsCountBeforePlay = true;
+    t.hasOyunBasladiMi = false;
+    t.countdown = Countdown::None;
+    t.touchOutsideCloses = false;
+    t.scoreDisplay = ScoreDisplay::NegativeToZero;
+    t.confettiScale = {100, 100, 100};
+    t.starsScale = {100, 100, 100};
+    return t;
+}
+
+engine::Button* tapOf(GameObject* card) { return card ? card->getComponent<engine::Button>() : nullptr; }
+
+}  // namespace
+
+controller::controller() : ActivityControllerOf<cardMemoryKartlar>(cardMemoryTraits(), _kartList) {}
+
+std::shared_ptr<controller::kartlar> controller::makeItem(const questionsModel& question) {
+    auto k = std::make_shared<kartlar>();
+    k->key = question.key;
+    k->kartCevapText = question.text;
+    return k;
+}
+
+void controller::pictureLoaded(kartlar& k, engine::SpritePtr sprite) {
+    k.KartImg = std::move(sprite);
+    k.isSprite = true;
+}
+
+bool controller::keepItem(const kartlar& k) const { return k.isSprite && k.kartCevapText.has_value(); }
+
+int controller::computeScore() { return scoreHesaplaQuiz(kartSayisi, dogruCevapSay - ucluYanlisSay); }
+
+void controller::beforeStart() {
+    if (pauseBtn) pauseBtn->setInteractable(true);
+    kartSayisi = 4;
+}
+
+void controller::update() {
+    ActivityController::update();
+    if (dogruCevapSay == kartSayisi && !oyunBitti) endGame();
+}
+
+void controller::playButton() {
+    startPlayPanels(true, true);
+    kartEkle();
+}
+
+GameObject* controller::deal(const kartlar& k, bool wordCard) {
+    if (!item || !itemParent) return nullptr;
+    GameObject& card = scene().instantiate(item, itemParent->transform().position(), 0, itemParent.get());
+    card.transform().localScale = {1, 1, 1};
+    if (GameObject* face = card.child(wordCard ? 1 : 0)) {
+        face->show();
+        if (GameObject* content = face->child(0)) {
+            if (wordCard) {
+                if (auto* text = content->getComponent<engine::Text>()) text->setText(*k.kartCevapText);
+            } else if (auto* img = content->getComponent<engine::Image>()) {
+                img->setSprite(k.KartImg);
+            }
+        }
+    }
+    card.name = *k.kartCevapText;
+    if (auto* tap = tapOf(&card)) {
+        engine::Handle<controller> self(this);
+        engine::Handle<GameObject> cardHandle(&card);
+        tap->onClick.add([self, cardHandle] {
+            if (self && cardHandle) self->clickItem(*cardHandle);
+        });
+        tap->setEnabled(false);
+    }
+    KartObj.emplace_back(&card);
+    return &card;
+}
+
+void controller::kartEkle() {
+    const size_t n = std::min(static_cast<size_t>(kartSayisi), _kartList.size());
+    for (size_t i = 0; i < n; ++i) deal(*_kartList[i], false);
+    for (size_t i = 0; i < n; ++i) deal(*_kartList[i], true);
+    startCoroutine(kapakOpenAnim());
+}
+
+engine::Task controller::kapakOpenAnim() {
+    co_await engine::wait(0.5);
+    if (itemParent)
+        if (auto* grid = itemParent->getComponent<engine::GridLayout>()) grid->setEnabled(false);
+    // Each card trades places with a card picked among all of them (itself included).
+    const int count = static_cast<int>(KartObj.size());
+    for (int i = 0; i < count; ++i) {
+        const int j = engine::Random::range(0, count);
+        GameObject* a = KartObj[static_cast<size_t>(i)].get();
+        GameObject* b = KartObj[static_cast<size_t>(j)].get();
+        if (!a || !b) continue;
+        const engine::Vec3 from = a->transform().localPosition;
+        a->transform().localPosition = b->transform().localPosition;
+        b->transform().localPosition = {from.x, from.y, 0};
+    }
+    playOnAllCards("itemKapakOpen");
+    co_await engine::wait(5.0);
+    playOnAllCards("itemKapakClose");
+    setTaps(true);
+    oyunBaladiIsOpen = true;
+}
+
+void controller::clickItem(GameObject& card) {
+    ++secilenKartSay;
+    if (secilenKartSay == 1) {
+        dogruCevap = card.name;
+        playAnimation(&card, "itemKapakOpen");
+        if (auto* tap = tapOf(&card)) tap->setEnabled(false);
+        secilenKartlar.emplace_back(&card);
+        return;
+    }
+    if (secilenKartSay != 2) return;
+    secilenKartlar.emplace_back(&card);
+    playAnimation(&card, "itemKapakOpen");
+    if (auto* tap = tapOf(&card)) tap->setEnabled(false);
+    const bool pair = dogruCevap && card.name == *dogruCevap;
+    if (pair) {
+        ++dogruCevapSay;
+        if (_as && yes) _as->playOneShot(yes);
+    } else {
+        if (_as && no) _as->playOneShot(no);
+        if (++yanlisSay == 3) {
+            yanlisSay = 0;
+            ++ucluYanlisSay;
+        }
+    }
+    for (const auto& picked : secilenKartlar)
+        if (GameObject* c = picked.get())
+            spawnEffect(pair ? correctFX : wrongFX, c->transform().position(), engine::Vec3{1, 1, 1}, 5.0);
+    startCoroutine(secilenKartCevir(engine::Handle<GameObject>(&card), pair));
+}
+
+engine::Task controller::secilenKartCevir(engine::Handle<GameObject> card, bool deger) {
+    (void)card;
+    secilenKartSay = 0;
+    dogruCevap.reset();
+    setTaps(false);
+    co_await engine::wait(3.0);
+    for (const auto& picked : secilenKartlar) {
+        GameObject* c = picked.get();
+        if (!c) continue;
+        playAnimation(c, "itemKapakClose");
+        if (deger) c->hide();
+    }
+    setTaps(true);
+    secilenKartlar.clear();
+}
+
+void controller::info(GameObject& button) {
+    if (!infoPanel) return;
+    if (button.name == "open") infoPanel->show();
+    if (button.name == "close") infoPanel->hide();
+}
+
+void controller::beforePause() {
+    if (pauseBtn) pauseBtn->setInteractable(false);
+}
+
+void controller::onPause() {
+    if (oyunBaladiIsOpen) return;
+    playOnAllCards("itemKapakClose");
+    setTaps(true);
+}
+
+void controller::beforeResume() {
+    if (pauseBtn) pauseBtn->setInteractable(true);
+}
+
+void controller::onResume() {
+    if (!oyunBaladiIsOpen) playOnAllCards("itemKapakOpen");
+}
+
+void controller::setTaps(bool on) {
+    for (const auto& c : KartObj)
+        if (auto* tap = tapOf(c.get())) tap->setEnabled(on);
+}
+
+void controller::playOnAllCards(const char* state) {
+    for (const auto& c : KartObj)
+        if (c) playAnimation(c.get(), state);
+}
+
+}  // namespace game
