@@ -1,5 +1,7 @@
 #include "game/catalogue/internet_connection.h"
 
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/net/web_request.h"
@@ -75,6 +77,13 @@ void InternetConnection::showWarning(const std::string& text, bool offerOffline)
     auto* panel = uyariPanel.get();
     if (!panel) return;
     if (auto* b = panel->findChild("offlineDevam")) b->setActive(offerOffline);
+    // Centre the row of buttons that are shown.
+    std::vector<engine::GameObject*> row;
+    for (const char* name : {"retryGame", "offlineDevam", "quidGame"})
+        if (auto* b = panel->findChild(name); b && b->activeSelf()) row.push_back(b);
+    constexpr float kSpacing = 420;
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i]->transform().localPosition.x = (float(i) - float(row.size() - 1) / 2) * kSpacing;
     if (auto* p = indirmePanel.get()) p->hide();
     panel->show();
 }
