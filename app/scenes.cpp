@@ -8,6 +8,7 @@
 #include "game/catalogue/scenes.h"
 #include "game/menu/menu_placeholder.h"
 #include "game/menu/menu_scenes.h"
+#include "game/activities/card_memory/controller.h"
 
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
@@ -17,6 +18,7 @@ void registerScenes() {
     game::registerCacheStartSceneParts();
     game::registerPlaceholderMenu();
     game::registerMenuScenes();
+    game::registerCardMemoryScene();
 }
 
 std::string firstSceneName() { return game::kStartScene; }
