@@ -139,8 +139,23 @@ std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
     return out;
 }
 
+void Scene::wake() {
+    if (!dormant_) return;
+    dormant_ = false;
+    std::vector<GameObject*> order;
+    forEach([&](GameObject& g) { order.push_back(&g); });
+    for (GameObject* g : order) {
+        if (g->isDestroyed() || !g->activeInHierarchy()) continue;
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component& c = *g->components_[i];
+            componentAwake(c);
+            if (c.enabled_) componentEnable(c);
+        }
+    }
+}
+
 void Scene::componentAwake(Component& c) {
-    if (c.awoken_ || c.isDestroyed()) return;
+    if (dormant_ || c.awoken_ || c.isDestroyed()) return;
     c.awoken_ = true;
     c.awake();
 }

@@ -87,6 +87,13 @@ public:
     }
 
     CoroutineScheduler& coroutines() { return coroutines_; }
+    /// A dormant scene (built in the background) holds back awake and onEnable of its
+    /// components until wake().
+    void setDormant(bool on) { dormant_ = on; }
+    bool dormant() const { return dormant_; }
+    /// Ends dormancy: awake and onEnable for every component of the active objects, in tree
+    /// order (what a scene built at once did during its build).
+    void wake();
     /// True while the scene is being dropped (nothing new may start).
     bool tearingDown() const { return tearingDown_; }
 
@@ -120,6 +127,7 @@ private:
     std::vector<Component*> pendingComponentDestroy_;
     bool anyDestroyed_ = false;
     bool tearingDown_ = false;
+    bool dormant_ = false;
     CoroutineScheduler coroutines_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneService>> services_;
     std::vector<SceneService*> serviceOrder_;

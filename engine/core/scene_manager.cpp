@@ -20,20 +20,26 @@ Registry& reg() {
     return r;
 }
 
+// The clock restarts before anything of the new scene can read it (a wait started in awake
+// counts from 0).
+void dropActive() { Time::resetSceneClock(); }
+
 void activate(std::unique_ptr<Scene> next) {
     auto& r = reg();
-    // The old scene goes first, so its destructors never see the new one as active.
+    // The old scene is dropped before the new one wakes, so its destructors never see the new
+    // one as active.
     r.active.reset();
-    Time::resetSceneClock();
     r.active = std::move(next);
+    r.active->wake();
     log::info("scene: " + r.active->name());
     if (r.onSwitch) r.onSwitch(*r.active);
 }
 
-std::unique_ptr<Scene> buildAll(const std::string& name) {
+void buildAndActivate(const std::string& name) {
+    dropActive();
     auto scene = std::make_unique<Scene>(name);
     for (auto& step : reg().builders[name]) step(*scene);
-    return scene;
+    activate(std::move(scene));
 }
 }  // namespace
 
@@ -83,7 +89,7 @@ bool SceneManager::loadImmediately(const std::string& name) {
         return false;
     }
     reg().pending.clear();
-    activate(buildAll(name));
+    buildAndActivate(name);
     return true;
 }
 
@@ -92,7 +98,11 @@ void SceneManager::stepBackgroundLoad() {
     auto op = r.async;
     if (!op || op->done_) return;
     auto& steps = r.builders[op->name_];
-    if (!op->staging_) op->staging_ = std::make_unique<Scene>(op->name_);
+    if (!op->staging_) {
+        // Built in the background: its components wake only when it becomes the active scene.
+        op->staging_ = std::make_unique<Scene>(op->name_);
+        op->staging_->setDormant(true);
+    }
     if (op->nextStep_ < steps.size()) {
         try {
             steps[op->nextStep_](*op->staging_);
@@ -116,14 +126,16 @@ bool SceneManager::applyPending() {
         auto op = r.async;
         r.async.reset();
         r.pending.clear();
-        activate(std::move(op->staging_));
+        auto next = std::move(op->staging_);
+        dropActive();
+        activate(std::move(next));
         return true;
     }
     if (r.pending.empty()) return false;
     std::string name = std::move(r.pending);
     r.pending.clear();
     r.async.reset();
-    activate(buildAll(name));
+    buildAndActivate(name);
     return true;
 }
 

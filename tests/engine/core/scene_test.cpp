@@ -208,3 +208,58 @@ TEST_F(SceneTest, LongFramesRunAtMostFiveFixedSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WaitsFromAwake : Behaviour {
+    static inline int awakened = 0;
+    static inline double firedAt = -1;
+    void awake() override {
+        ++awakened;
+        startCoroutine(run());
+    }
+    Task run() {
+        co_await wait(1.0);
+        firedAt = Time::time();
+    }
+};
+
+class SwitchClockTest : public ::testing::Test {
+protected:
+    void TearDown() override { SceneManager::shutdown(); }
+    FrameRunner runner;
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) runner.run(1.0 / 60);
+    }
+};
+
+TEST_F(SwitchClockTest, AWaitStartedDuringTheBuildCountsFromTheNewScenesStart) {
+    Time::resetAll();
+    SceneManager::registerScene("old", [](Scene& s) { s.createObject("o"); });
+    SceneManager::registerScene("new", [](Scene& s) { s.createObject("w").addComponent<WaitsFromAwake>(); });
+    SceneManager::registerScene("newSteps", std::vector<SceneBuilder>{
+                                                [](Scene& s) { s.createObject("a"); },
+                                                [](Scene& s) { s.createObject("w").addComponent<WaitsFromAwake>(); }});
+    for (bool async : {false, true}) {
+        WaitsFromAwake::awakened = 0;
+        WaitsFromAwake::firedAt = -1;
+        SceneManager::loadImmediately("old");
+        frames(300);  // five seconds into the old scene
+        if (async) {
+            SceneManager::loadAsync("newSteps");
+            frames(1);  // the first step, built in the background
+            EXPECT_EQ(WaitsFromAwake::awakened, 0) << "a background build wakes nothing";
+        } else {
+            SceneManager::load("new");
+        }
+        frames(1);
+        ASSERT_EQ(SceneManager::activeName(), async ? "newSteps" : "new");
+        EXPECT_EQ(WaitsFromAwake::awakened, 1);
+        frames(50);
+        EXPECT_LT(WaitsFromAwake::firedAt, 0) << "fired early (async=" << async << ")";
+        frames(15);
+        EXPECT_NEAR(WaitsFromAwake::firedAt, 1.0, 0.02) << "async=" << async;
+    }
+}
+
+}  // namespace
