@@ -1,0 +1,158 @@
+// Start-up through the real binary, headless, against the stand-in content server serving the
+// demo project: online and offline starts, the first-connection message and the warning panel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "run_kelime.h"
+
+using namespace e2e;
+
+namespace {
+
+const char* kFirstConnection =
+    "ilk bağlantı için internete bağlanmanız gerekmektedir. Lütfen internet bağlantınızı kontrol "
+    "edip tekrar deneyiniz.";
+
+/// kelime-content-server on a free loopback port, serving the demo project; stopped with SIGTERM.
+class ContentServer {
+public:
+    explicit ContentServer(std::vector<std::string> extra = {}) : out_(Sandbox("server-" + std::to_string(++count_))) {
+        std::vector<std::string> args{std::string(KELIME_BINARY_DIR) + "/tools/kelime-content-server", "--root",
+                                      std::string(KELIME_BINARY_DIR) + "/content", "--port", "0",
+                                      "--speech-key", "e2e-gizli-anahtar"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const std::string outPath = out_.file("out.txt");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            FILE* f = std::freopen(outPath.c_str(), "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            (void)f;
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        for (int i = 0; i < 100 && baseUrl_.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::string text = out_.read("out.txt");
+            auto at = text.find("listening on ");
+            if (at == std::string::npos) continue;
+            auto end = text.find('\n', at);
+            if (end != std::string::npos) baseUrl_ = text.substr(at + 13, end - at - 13);
+        }
+    }
+    ~ContentServer() { stop(); }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int st = 0;
+        ::waitpid(pid_, &st, 0);
+        pid_ = -1;
+    }
+    const std::string& url() const { return baseUrl_; }
+
+private:
+    static inline int count_ = 0;
+    Sandbox out_;
+    pid_t pid_ = -1;
+    std::string baseUrl_;
+};
+
+/// Runs the start-up with `script`; the dump goes to "dump.json" in the sandbox.
+RunResult start(const Sandbox& box, const std::string& server, const std::string& probe, const std::string& script) {
+    box.write("script.jsonl", script);
+    return runKelime(box, {"--server", server, "--probe-url", probe, "--seed", "1", "--seconds", "60", "--script",
+                           box.file("script.jsonl"), "--dump", box.file("dump.json")});
+}
+
+bool active(const nlohmann::json& dump, const std::string& name) {
+    auto* o = findObject(dump["objects"], name);
+    return o && (*o)["active"] == true;
+}
+
+}  // namespace
+
+TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheMenu) {
+    Sandbox box("startup-online");
+    ContentServer server;
+    ASSERT_FALSE(server.url().empty());
+    auto r = start(box, server.url(), server.url() + "/generate_204",
+                   R"({"waitUntil": {"scene": "menu"}, "timeout": 20})"
+                   "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("e2e-gizli-anahtar"), std::string::npos) << "the speech key reached the log";
+    auto dump = box.readJson("dump.json");
+    EXPECT_EQ(dump["scene"], "menu");
+    EXPECT_EQ(dump["settings"]["kq4IlkGiris"], 1);
+    EXPECT_EQ(dump["settings"]["ilkGiriskq4"], 0);
+    const std::string copy = box.read("data/kq4.json");
+    EXPECT_NE(copy.find("\"Hayvanlar\""), std::string::npos);
+    EXPECT_EQ(box.read("data/kq4offline.json"), copy);
+    auto records = nlohmann::json::parse(box.read("data/kq4LastUpdate.json"));
+    EXPECT_EQ(records["uniteList"].size(), 5u);
+    EXPECT_EQ(records["uniteList"][0]["unitName"], "Hayvanlar");
+
+    // The server goes away: the next start finds no network and opens the menu from the copy.
+    const std::string gone = server.url();
+    server.stop();
+    r = start(box, gone, gone + "/generate_204",
+              R"({"waitUntil": {"scene": "menu"}, "timeout": 20})"
+              "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Bağlantı hatası veya internet yok"), std::string::npos);
+    EXPECT_EQ(box.readJson("dump.json")["scene"], "menu");
+    EXPECT_EQ(box.read("data/kq4offline.json"), copy);
+}
+
+TEST(StartupE2E, FirstStartOfflineShowsTheFirstConnectionMessageAndStays) {
+    Sandbox box("startup-first-offline");
+    auto r = start(box, "http://127.0.0.1:1", "http://127.0.0.1:1/generate_204",
+                   std::string(R"({"waitUntil": {"text": "uyariText", "equals": ")") + kFirstConnection +
+                       R"("}, "timeout": 20})"
+                       "\n"
+                       R"({"wait": 2})"
+                       "\n"
+                       R"({"expect": {"object": "quidGame"}})"
+                       "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto dump = box.readJson("dump.json");
+    EXPECT_NE(dump["scene"], "menu");
+    EXPECT_EQ(dump["settings"]["ilkGiriskq4"], 0);
+    EXPECT_TRUE(active(dump, "uyariPanel"));
+    EXPECT_FALSE(active(dump, "indirmePanel"));
+    EXPECT_FALSE(std::filesystem::exists(box.data() / "kq4.json"));
+}
+
+TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) {
+    Sandbox box("startup-error");
+    ContentServer server({"--fault", "status=500", "--fault-path-prefix", "/api/"});
+    ASSERT_FALSE(server.url().empty());
+    auto r = start(box, server.url(), server.url() + "/generate_204",
+                   R"({"waitUntil": {"object": "uyariPanel"}, "timeout": 20})"
+                   "\n"
+                   R"({"expect": {"object": "retryGame"}})"
+                   "\n"
+                   R"({"dump": ")" + box.file("warning.json") + R"("})"
+                   "\n"
+                   R"({"tap": "quidGame"})"
+                   "\n"
+                   R"({"wait": 5})"
+                   "\n"
+                   R"({"expect": {"object": "nothing-after-quit"}})"
+                   "\n");
+    // The quit button ends the run before the script's last lines.
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto dump = box.readJson("warning.json");
+    EXPECT_NE(dump["scene"], "menu");
+    EXPECT_TRUE(active(dump, "quidGame"));
+    EXPECT_FALSE(active(dump, "offlineDevam"));  // nothing stored to go on with
+    auto* text = findObject(dump["objects"], "uyariText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE((*text)["text"].get<std::string>().find("İçerik sunucusuna ulaşılamadı"), std::string::npos);
+    EXPECT_NE(r.output.find("dosya yok"), std::string::npos);
+}
