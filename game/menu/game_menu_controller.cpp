@@ -415,6 +415,9 @@ void gameMenuController::urlListAdd(GameObject& button) {
         }
     });
     if (!dl || dl->dataUrlList.empty()) {
+        // Nothing to fetch: the busy panel without its download bar.
+        if (dl)
+            if (auto* bar = dl->indirmeBari.get()) bar->gameObject().hide();
         if (auto* g = loadingBar.get()) g->show();
         startCoroutine(loadingPlay(button.tag));
     } else {
@@ -439,6 +442,8 @@ engine::Task gameMenuController::internetConnectionCheck(engine::Handle<GameObje
     if (auto* g = loadingBar.get()) g->show();
     auto* b = button.get();
     auto* dl = downloadControl.get();
+    if (dl)
+        if (auto* bar = dl->indirmeBari.get()) bar->gameObject().show();
     if (b && dl) dl->dataDownload(*b);
 }
 

@@ -101,14 +101,26 @@ GameObject& modalLayer(Scene& s, const std::string& name, GameObject& canvas) {
     return go;
 }
 
-/// Places `go` at a corner of its parent: anchor and pivot both `corner`, offset `pos`.
+/// Places `go` at a corner (or edge) `c` of its parent, `pos` from it. The pivot stays at the
+/// centre so children built around the centre stay inside.
 void corner(GameObject& go, Vec2 c, Vec2 pos, Vec2 size) {
-    engine::RectTransform::of(go).place(c, c, pos, size);
+    Vec2 centre{pos.x + (0.5f - c.x) * size.x, pos.y + (0.5f - c.y) * size.y};
+    engine::RectTransform::of(go).place(c, {0.5f, 0.5f}, centre, size);
 }
 
 engine::Button& iconButton(Scene& s, const std::string& name, GameObject* parent,
                            engine::SpritePtr sprite, Vec2 size) {
-    auto& go = look::uiObject(s, name, parent, size);
+    // A cream disc behind the button keeps the light speaker art readable on the sky.
+    auto& disc = look::uiObject(s, name + "Zemin", parent, size);
+    auto& d = disc.addComponent<engine::Image>();
+    engine::PanelStyle ps;
+    ps.fill = look::kPanel;
+    ps.radius = size.y / 2;
+    ps.outlineWidth = 4;
+    ps.outline = look::kInk;
+    d.setPanel(ps);
+    d.raycastTarget = false;
+    auto& go = look::uiObject(s, name, &disc, {size.x * 0.64f, size.y * 0.64f});
     auto& img = go.addComponent<engine::Image>();
     img.setSprite(std::move(sprite));
     img.preserveAspect = true;
@@ -139,7 +151,7 @@ engine::GridLayout& grid(Scene& s, const std::string& name, GameObject& parent, 
     g.spacing = spacing;
     g.constraint = engine::GridLayout::Constraint::FixedColumnCount;
     g.constraintCount = 4;
-    g.childAlignment = engine::GridLayout::Alignment::UpperCenter;
+    g.childAlignment = engine::GridLayout::Alignment::MiddleCenter;
     return g;
 }
 
@@ -226,7 +238,7 @@ void buildMenu(Scene& s) {
     corner(aboutBtn.gameObject(), {0, 1}, {190, -40}, {130, 130});
     aboutBtn.onClick.add([] { engine::SceneManager::load(kAboutScene); });
     auto& musicMain = iconButton(s, "muzikAnaMenuButton", &unitScreen, m.acikSprite, {130, 130});
-    corner(musicMain.gameObject(), {1, 1}, {-40, -40}, {130, 130});
+    corner(*musicMain.gameObject().parent(), {1, 1}, {-40, -40}, {130, 130});
     musicMain.onClick.add(call(&gameMenuController::muzikKapatAnaMenu));
     m.muzikAnaMenuButton = &musicMain.gameObject();
 
@@ -291,7 +303,7 @@ void buildMenu(Scene& s) {
     corner(home.gameObject(), {0, 1}, {40, -40}, {130, 130});
     home.onClick.add(call(&gameMenuController::homeButton));
     auto& musicAct = iconButton(s, "sesKontrolButton", &actScreen, m.acikSprite, {130, 130});
-    corner(musicAct.gameObject(), {1, 1}, {-40, -40}, {130, 130});
+    corner(*musicAct.gameObject().parent(), {1, 1}, {-40, -40}, {130, 130});
     musicAct.onClick.add(call(&gameMenuController::muzikKapat));
     m.sesKontrolButton = &musicAct.gameObject();
 
