@@ -18,15 +18,15 @@ engine::Template burstTemplate(std::string name, engine::ParticleSettings settin
 
 engine::Template confettiTemplate() {
     engine::ParticleSettings s;
-    s.count = 70;
-    s.lifetimeMin = 1.6f;
-    s.lifetimeMax = 2.6f;
-    s.speedMin = 4.5f;
-    s.speedMax = 8.5f;
+    s.count = 90;
+    s.lifetimeMin = 1.8f;
+    s.lifetimeMax = 2.8f;
+    s.speedMin = 8.0f;
+    s.speedMax = 13.0f;
     s.directionDeg = 90;
-    s.spreadDeg = 80;
-    s.gravity = {0, -7};
-    s.drag = 1.4f;
+    s.spreadDeg = 70;
+    s.gravity = {0, -6};
+    s.drag = 0.9f;
     s.sizeMin = 0.16f;
     s.sizeMax = 0.26f;
     s.aspect = 0.55f;

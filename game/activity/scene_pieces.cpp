@@ -442,14 +442,14 @@ void buildControllerSounds(Scene& scene, const ActivityScene& parts, ActivityCon
 
 GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts, TutorialController& tutorial,
                                const std::vector<TutorialLine>& lines) {
-    auto& panel = makePanel(scene, "tutorialPanel", parts.tutorial, {1500, 210}, 44);
+    auto& panel = makePanel(scene, "tutorialPanel", parts.tutorial, {1440, 172}, 40);
     panel.getComponent<Image>()->raycastTarget = false;  // the child can play under it
-    placeAt(panel, {0.5f, 0}, {0, 130});
-    auto& guide = iconObject(scene, "tutorialRehber", &panel, emoji(scene, "owl", Icon::Smile), {170, 170});
-    guide.transform().localPosition = {-640, 10, 0};
-    auto& text = makeLabel(scene, "tutorialText", &panel, {1200, 170}, "", 50);
+    placeAt(panel, {0.5f, 0}, {0, 108});
+    auto& guide = iconObject(scene, "tutorialRehber", &panel, emoji(scene, "owl", Icon::Smile), {150, 150});
+    guide.transform().localPosition = {-625, 8, 0};
+    auto& text = makeLabel(scene, "tutorialText", &panel, {1230, 150}, "", 46);
     text.style.hAlign = engine::HAlign::Left;
-    text.gameObject().transform().localPosition = {100, 0, 0};
+    text.gameObject().transform().localPosition = {85, 0, 0};
     auto& as = scene.createObject("tutorialAS", &panel).addComponent<engine::AudioSource>();
 
     TutorialController::konusmaMetni script;

@@ -28,8 +28,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kCard = 270;
-constexpr float kGap = 34;
+constexpr float kCard = 240;
+constexpr float kGap = 30;
+constexpr float kTableY = 40;  // above the tutorial panel along the bottom
 
 // A card: the picture face, the word face, and the cover on top. Both faces start hidden; the
 // dealer shows one. The flip squeezes the card to an edge and swaps the cover half way.
@@ -94,7 +95,7 @@ void buildCardMemory(Scene& scene) {
 
     const Vec2 tableSize{4 * kCard + 3 * kGap, 2 * kCard + kGap};
     auto& parent = engine::createUiObject(scene, "itemParent", &table, tableSize);
-    placeAt(parent, {0.5f, 0.5f}, {0, -50});
+    placeAt(parent, {0.5f, 0.5f}, {0, kTableY});
     auto& grid = parent.addComponent<engine::GridLayout>();
     grid.cellSize = {kCard, kCard};
     grid.spacing = {kGap, kGap};
@@ -145,7 +146,7 @@ void buildCardMemory(Scene& scene) {
     auto& tutorialObj = scene.createObject("kartTutorial");
     auto& tutorial = tutorialObj.addComponent<kartTutorial>();
     // The hand points at the first card of the table.
-    const Vec2 firstCard{-tableSize.x / 2 + kCard / 2, -50 + tableSize.y / 2 - kCard / 2};
+    const Vec2 firstCard{-tableSize.x / 2 + kCard / 2, kTableY + tableSize.y / 2 - kCard / 2};
     GameObject& hint = buildTapHint(scene, parts.tutorial, firstCard);
     buildTutorialPanel(scene, parts, tutorial,
                        {{"Merhaba! Bu oyunda resimleri ve kelimeleri eşleştireceğiz.", "tutorialKart-1.mp3"},
