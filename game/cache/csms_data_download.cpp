@@ -1,9 +1,12 @@
 #include "game/cache/csms_data_download.h"
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
@@ -79,7 +82,16 @@ engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool pic
         if (!picture) error("hatalı url" + req->redactedUrl());
         co_return;
     }
-    auto written = engine::writeFileAtomic(cachePath(engine::AppPaths::dataDir(), name), req->body());
+    // The write (flushed to the disk) runs beside the game thread, so a group's files are stored
+    // in parallel instead of one flush after another.
+    auto write = std::async(std::launch::async,
+                            [path = cachePath(engine::AppPaths::dataDir(), name), body = req->takeBody()] {
+                                engine::PendingWork::Token busy;
+                                return engine::writeFileAtomic(path, body);
+                            });
+    co_await engine::waitUntil(
+        [&write] { return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    auto written = write.get();
     if (!written) {
         error("HATA : " + written.error);
         co_return;

@@ -1,6 +1,7 @@
 #include "game/cache/data_downoad.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -232,6 +233,10 @@ void dataDownoad::onDestroy() {
 }
 
 void dataDownoad::DownloadZipFile(const firebaseController::FileModel& zip) {
+    extractArchive(receiveArchive(zip));
+}
+
+std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip) {
     std::string url = zip.url.value_or("");
     std::string fileName = url.substr(url.find_last_of('/') + 1);
     info("2. " + engine::DateTime::now().toGeneralForm());
@@ -286,10 +291,22 @@ void dataDownoad::DownloadZipFile(const firebaseController::FileModel& zip) {
     if (!req->ok()) throw std::runtime_error(req->error());
 
     std::string archivePath = cachePath(dataDirCopy, fileName);
-    if (auto w = engine::writeFileAtomic(archivePath, body); !w)
-        throw std::runtime_error(w.error);
-    body = std::string();
+    // The archive lives only until it is extracted, so it is written without forcing it to the
+    // disk (what makes a kept file crash-safe would double the time of a large archive); a
+    // damaged one fails to open and is cleared away with the others.
+    {
+        std::FILE* f = std::fopen(archivePath.c_str(), "wb");
+        bool ok = f && std::fwrite(body.data(), 1, body.size(), f) == body.size();
+        if (f && std::fclose(f) != 0) ok = false;
+        if (!ok) {
+            engine::removeFile(archivePath);
+            throw std::runtime_error("cannot write " + archivePath);
+        }
+    }
+    return archivePath;
+}
 
+void dataDownoad::extractArchive(const std::string& archivePath) {
     std::string openError;
     auto archive = engine::ZipArchive::open(archivePath, &openError);
     if (!archive) throw std::runtime_error(openError);

@@ -103,6 +103,11 @@ public:
     /// Downloads, stores, extracts and removes one archive; throws std::runtime_error with the
     /// reason on failure. Download worker (reads only the class-level copies).
     void DownloadZipFile(const firebaseController::FileModel& zip);
+    /// The first half of DownloadZipFile: fetches the archive whole into memory, checks its
+    /// length and stores it; returns its path. Download worker; throws on failure.
+    std::string receiveArchive(const firebaseController::FileModel& zip);
+    /// The second half: extracts every safe entry into the directory copy, then clearZipFiles.
+    void extractArchive(const std::string& archivePath);
     /// Deletes every file directly in `directory` whose extension is exactly ".zip". Any thread.
     static void clearZipFiles(const std::string& directory);
     /// The size text of a byte count: one decimal in the culture's number format, then the unit
