@@ -92,9 +92,11 @@ engine::Slider& bar(engine::Scene& scene, const std::string& name, engine::GameO
     auto& fillGo = engine::createUiObject(scene, "fill", &area);
     auto& fill = fillGo.addComponent<engine::Image>();
     engine::PanelStyle f;
-    f.fill = kSuccess;
+    // White face: the image colour (a gradient's pick, or the success green) is the fill colour.
+    f.fill = engine::Color::white();
     f.radius = (size.y - 12) / 2;
     fill.setPanel(f);
+    fill.color = kSuccess;
     fill.raycastTarget = false;
     auto& slider = go.addComponent<engine::Slider>();
     slider.setFillImage(&fill);
