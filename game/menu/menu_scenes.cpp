@@ -428,7 +428,7 @@ void buildAbout(Scene& s) {
     demo.EtkinlikCanvas = &version;
 
     auto& tabs = look::uiObject(s, "sekmeler", &canvas, {1300, 140});
-    engine::RectTransform::of(tabs).place({0.5f, 0}, {0.5f, 0}, {0, 30}, {1300, 140});
+    corner(tabs, {0.5f, 0}, {0, 30}, {1300, 140});
     look::button(s, "menu", &tabs, "Emeği Geçenler", {420, 120}, {-440, 0})
         .onClick.add([dh] {
             if (auto* d = dh.get()) d->menu();
