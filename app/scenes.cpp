@@ -9,6 +9,7 @@
 #include "game/menu/menu_placeholder.h"
 #include "game/menu/menu_scenes.h"
 #include "game/activities/card_memory/controller.h"
+#include "game/activities/matching/controller.h"
 
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
@@ -19,6 +20,7 @@ void registerScenes() {
     game::registerPlaceholderMenu();
     game::registerMenuScenes();
     game::registerCardMemoryScene();
+    game::registerMatchingScene();
 }
 
 std::string firstSceneName() { return game::kStartScene; }
