@@ -33,7 +33,8 @@ constexpr size_t kBigFileSize = 50u * 1024 * 1024 / kBigFiles;
 /// A project directory in /tmp: the demo project's catalogue, media and archives, plus big.zip
 /// (600 stored files, 50 MB in all, as a project's media would be).
 struct BenchProject {
-    fs::path root = fs::temp_directory_path() / ("kelime-download-bench-" + std::to_string(::getpid()));
+    fs::path root =
+        fs::temp_directory_path() / ("kelime-download-bench-" + std::to_string(::getpid()));
     std::vector<std::string> demoArchives;
     BenchProject() {
         fs::path demo = KELIME_BUILD_CONTENT_DIR;
@@ -49,13 +50,15 @@ struct BenchProject {
         std::mt19937 rng(7);
         std::string bytes(kBigFileSize, '\0');
         int err = 0;
-        zip_t* z = zip_open((root / "archives" / "big.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        zip_t* z =
+            zip_open((root / "archives" / "big.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
         std::vector<std::string> keep(kBigFiles);
         for (size_t i = 0; i < kBigFiles; ++i) {
             for (auto& c : bytes) c = char(rng());
             keep[i] = bytes;
             zip_source_t* src = zip_source_buffer(z, keep[i].data(), keep[i].size(), 0);
-            zip_int64_t idx = zip_file_add(z, ("media-" + std::to_string(i) + ".png").c_str(), src, 0);
+            zip_int64_t idx =
+                zip_file_add(z, ("media-" + std::to_string(i) + ".png").c_str(), src, 0);
             zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_STORE, 0);
         }
         zip_close(z);
@@ -101,7 +104,8 @@ Server& delayedServer() {
 }
 
 fs::path scratch() {
-    fs::path d = fs::temp_directory_path() / ("kelime-download-bench-out-" + std::to_string(::getpid()));
+    fs::path d =
+        fs::temp_directory_path() / ("kelime-download-bench-out-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -123,7 +127,8 @@ void bulk(benchmark::State& state, const std::vector<std::string>& archives, int
 
 void BM_BulkDownloadDemoArchives(benchmark::State& state) {
     int64_t bytes = 0;
-    for (const auto& a : project().demoArchives) bytes += int64_t(fs::file_size(project().root / "archives" / a));
+    for (const auto& a : project().demoArchives)
+        bytes += int64_t(fs::file_size(project().root / "archives" / a));
     bulk(state, project().demoArchives, bytes);
 }
 BENCHMARK(BM_BulkDownloadDemoArchives)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -146,7 +151,8 @@ void BM_BulkReceive50MB(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(dd.receiveArchive({"~/archives/big.zip", 0}));
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(project().root / "archives" / "big.zip")));
+    state.SetBytesProcessed(state.iterations() *
+                            int64_t(fs::file_size(project().root / "archives" / "big.zip")));
 }
 BENCHMARK(BM_BulkReceive50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -159,7 +165,8 @@ void BM_Curl50MB(benchmark::State& state) {
         state.ResumeTiming();
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(project().root / "archives" / "big.zip")));
+    state.SetBytesProcessed(state.iterations() *
+                            int64_t(fs::file_size(project().root / "archives" / "big.zip")));
 }
 BENCHMARK(BM_Curl50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -194,12 +201,14 @@ void BM_ActivityDownload30FilesDelayed(benchmark::State& state) {
     auto& srv = delayedServer();
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(project().root / "media"))
-        if (e.path().extension() == ".png" && names.size() < 30) names.push_back(e.path().filename().string());
+        if (e.path().extension() == ".png" && names.size() < 30)
+            names.push_back(e.path().filename().string());
     engine::MainThread::markCurrent();
     engine::SceneManager::registerScene("benchMenu", [](engine::Scene& s) {
         benchDownloader = &s.createObject("downloadControl").addComponent<game::csmsDataDownload>();
     });
-    engine::SceneManager::registerScene("benchActivity", [](engine::Scene& s) { s.createObject("x"); });
+    engine::SceneManager::registerScene("benchActivity",
+                                        [](engine::Scene& s) { s.createObject("x"); });
     engine::FrameRunner runner;
     for (auto _ : state) {
         state.PauseTiming();

@@ -84,11 +84,12 @@ engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool pic
     }
     // The write (flushed to the disk) runs beside the game thread, so a group's files are stored
     // in parallel instead of one flush after another.
-    auto write = std::async(std::launch::async,
-                            [path = cachePath(engine::AppPaths::dataDir(), name), body = req->takeBody()] {
-                                engine::PendingWork::Token busy;
-                                return engine::writeFileAtomic(path, body);
-                            });
+    auto write =
+        std::async(std::launch::async,
+                   [path = cachePath(engine::AppPaths::dataDir(), name), body = req->takeBody()] {
+                       engine::PendingWork::Token busy;
+                       return engine::writeFileAtomic(path, body);
+                   });
     co_await engine::waitUntil(
         [&write] { return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     auto written = write.get();

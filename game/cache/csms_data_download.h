@@ -18,7 +18,7 @@ class GameObject;
 namespace game {
 
 class csmsDataDownload : public engine::Behaviour {
-public:
+  public:
     /// One question that needs media (filled by the launch checks).
     struct dataUrlModel {
         std::string key;
@@ -96,7 +96,7 @@ public:
     static void mergeStamps(const std::vector<questinSaveModel>& stamps, const std::string& uniteID,
                             const std::string& csmsCode);
 
-private:
+  private:
     enum class Group { None, Images, Sounds };
     /// Fetches and stores one file; true when it was stored.
     engine::Task fetch(std::string name, std::string url, bool picture, bool* stored);

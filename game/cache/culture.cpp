@@ -22,7 +22,9 @@ Culture& current() {
 
 }  // namespace
 
-const Culture& currentCulture() { return current(); }
+const Culture& currentCulture() {
+    return current();
+}
 
 bool setCulture(std::string_view name) {
     for (const Culture& c : kCultures)

@@ -15,7 +15,7 @@ class Text;
 namespace game {
 
 class dataBar : public engine::Component {
-public:
+  public:
     /// The bar.
     engine::Handle<engine::Slider> slider;
     /// Colour of the fill by the bar's fraction.
@@ -49,7 +49,7 @@ public:
         "Resimler ve sesler indiriliyor. Lütfen indirilene kadar bekleyiniz ve uygulamayı "
         "kapatmayınız. ";
 
-private:
+  private:
     void colourFill(float t);
 };
 

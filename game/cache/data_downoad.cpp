@@ -36,7 +36,9 @@ constexpr double kMiB = 1048576.0;
 // Largest piece of the body accounted at once: the bar's counters move in these steps.
 constexpr size_t kChunk = 256;
 
-engine::Settings& settings() { return engine::Settings::instance(); }
+engine::Settings& settings() {
+    return engine::Settings::instance();
+}
 
 void openLoadingScene() {
     settings().setString(settingsKey::SceneName, "menu");
@@ -370,12 +372,12 @@ dataDownoad& addBulkDownload(engine::Scene& scene, engine::GameObject& canvas,
     // Confirmation panel: the question, "onay" and "kapat".
     auto& onayImg = look::panel(scene, "downloadOnayPanel", &canvas, {1100, 560});
     auto& onay = onayImg.gameObject();
-    auto& question = look::label(scene, "downloadOnayAciklamaText", &onay, "", {960, 280}, 52,
-                                 {0, 80});
+    auto& question =
+        look::label(scene, "downloadOnayAciklamaText", &onay, "", {960, 280}, 52, {0, 80});
     auto& yes = look::button(scene, "onay", &onay, "İndir", {380, 130}, {-220, -170},
                              look::kSuccess, look::kSuccessLip, 48);
-    auto& no = look::button(scene, "kapat", &onay, "Kapat", {380, 130}, {220, -170},
-                            look::kError, look::kErrorLip, 48);
+    auto& no = look::button(scene, "kapat", &onay, "Kapat", {380, 130}, {220, -170}, look::kError,
+                            look::kErrorLip, 48);
     dd.downloadOnayPanel = &onay;
     dd.downloadOnayAciklamaText = &question;
     dd.downloadOnayBtn = &yes;
@@ -406,11 +408,10 @@ dataDownoad& addBulkDownload(engine::Scene& scene, engine::GameObject& canvas,
     // Failure part of the download panel: the message, a retry and a close.
     auto& hataImg = look::panel(scene, "hataPanel", &panel, {1300, 560});
     auto& hata = hataImg.gameObject();
-    auto& hataText =
-        look::label(scene, "hataText", &hata, "", {1160, 260}, 48, {0, 100});
+    auto& hataText = look::label(scene, "hataText", &hata, "", {1160, 260}, 48, {0, 100});
     hataText.style.color = look::kInk;
-    auto& retry = look::button(scene, "tekrarDene", &hata, "Tekrar dene", {420, 130},
-                               {-230, -170}, look::kPrimary, look::kPrimaryLip, 44);
+    auto& retry = look::button(scene, "tekrarDene", &hata, "Tekrar dene", {420, 130}, {-230, -170},
+                               look::kPrimary, look::kPrimaryLip, 44);
     auto& close = look::button(scene, "kapat", &hata, "Kapat", {420, 130}, {230, -170},
                                look::kError, look::kErrorLip, 44);
     retry.onClick.add([h, &retry] {

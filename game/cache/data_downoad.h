@@ -24,7 +24,7 @@ class Text;
 namespace game {
 
 class dataDownoad : public engine::Behaviour {
-public:
+  public:
     struct imageUrlClass {
         std::string imageURL;
         std::string imageKey;
@@ -69,7 +69,8 @@ public:
     /// Set by the worker (release) once every archive is extracted and deleted.
     std::atomic<bool> tumDosyalarIndi{false};
     /// Unit words of size texts.
-    static constexpr std::array<const char*, 6> boyutArray = {"Bytes", "KB", "MB", "GB", "TB", "PB"};
+    static constexpr std::array<const char*, 6> boyutArray = {"Bytes", "KB", "MB",
+                                                              "GB",    "TB", "PB"};
 
     /// Copy of the app data directory for the worker, made on the game thread before it starts.
     static inline std::string dataDirCopy;
@@ -122,7 +123,7 @@ public:
 
     const char* typeName() const override { return "dataDownoad"; }
 
-private:
+  private:
     void startWorker(size_t fromIndex);
     void joinWorker();
     void complete();

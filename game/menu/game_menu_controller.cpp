@@ -28,9 +28,13 @@ using engine::log::info;
 
 namespace {
 
-engine::Settings& settings() { return engine::Settings::instance(); }
+engine::Settings& settings() {
+    return engine::Settings::instance();
+}
 
-bool filled(const std::optional<std::string>& s) { return s && !s->empty(); }
+bool filled(const std::optional<std::string>& s) {
+    return s && !s->empty();
+}
 
 /// Every question of the chosen activity (unit by uniteID, activity by name and key), with its
 /// unit and activity, in catalogue order.
@@ -48,7 +52,9 @@ void forChosenActivity(Fn&& fn) {
     }
 }
 
-engine::Text* labelOf(GameObject* go) { return go ? go->getComponent<engine::Text>() : nullptr; }
+engine::Text* labelOf(GameObject* go) {
+    return go ? go->getComponent<engine::Text>() : nullptr;
+}
 
 }  // namespace
 
@@ -192,7 +198,9 @@ void gameMenuController::uyariKapat() {
     if (auto* g = uyariPanel.get()) g->hide();
 }
 
-void gameMenuController::exitGame() { engine::Application::quit(); }
+void gameMenuController::exitGame() {
+    engine::Application::quit();
+}
 
 engine::Task gameMenuController::sahneGecisAnim() {
     if (auto* g = sahneGecis.get()) {
@@ -227,7 +235,8 @@ engine::Task gameMenuController::homeAnim() {
 
 void gameMenuController::setMusicLook(GameObject* button, bool on) {
     if (!button) return;
-    if (auto* img = button->getComponent<engine::Image>()) img->setSprite(on ? acikSprite : kapaliSprite);
+    if (auto* img = button->getComponent<engine::Image>())
+        img->setSprite(on ? acikSprite : kapaliSprite);
 }
 
 void gameMenuController::music(bool on) {

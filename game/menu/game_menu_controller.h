@@ -23,7 +23,7 @@ namespace game {
 class csmsDataDownload;
 
 class gameMenuController : public engine::Behaviour {
-public:
+  public:
     using unitsModel = firebaseController::unitsModel;
     using csmModel = firebaseController::csmModel;
     using questionsModel = firebaseController::questionsModel;
@@ -118,7 +118,7 @@ public:
 
     const char* typeName() const override { return "gameMenuController"; }
 
-private:
+  private:
     void setMusicLook(engine::GameObject* button, bool on);
     void music(bool on);
 };

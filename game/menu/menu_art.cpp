@@ -15,7 +15,8 @@ std::string menuArtPath(const std::string& slug) {
         dirs[1] = std::string(env) + "/";
     }
 #ifdef KELIME_BUILD_CONTENT_DIR
-    dirs[2] = std::string(KELIME_BUILD_CONTENT_DIR) + "/../art/node_modules/fluentui-emoji/icons/flat/";
+    dirs[2] =
+        std::string(KELIME_BUILD_CONTENT_DIR) + "/../art/node_modules/fluentui-emoji/icons/flat/";
 #endif
     for (const auto& d : dirs)
         if (!d.empty() && engine::fileExists(d + file)) return d + file;
@@ -31,10 +32,12 @@ engine::SpritePtr menuSprite(engine::Scene& scene, const std::string& slug, int 
     if (!tex) {
         std::string svg =
             "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'>"
-            "<circle cx='50' cy='50' r='46' fill='" + colourHex + "' stroke='#2B2D42' "
+            "<circle cx='50' cy='50' r='46' fill='" +
+            colourHex +
+            "' stroke='#2B2D42' "
             "stroke-width='5'/><text x='50' y='66' font-size='46' text-anchor='middle' "
-            "font-family='sans-serif' font-weight='bold' fill='#FFFFFF'>" + fallbackLetter +
-            "</text></svg>";
+            "font-family='sans-serif' font-weight='bold' fill='#FFFFFF'>" +
+            fallbackLetter + "</text></svg>";
         tex = engine::Texture::fromSvg(svg, sizePx);
     }
     if (!tex) return nullptr;

@@ -130,12 +130,12 @@ engine::Button& iconButton(Scene& s, const std::string& name, GameObject* parent
 /// A round badge button with an emoji on it (home, exit, about).
 engine::Button& badgeButton(Scene& s, const std::string& name, GameObject* parent,
                             engine::SpritePtr sprite, Vec2 size) {
-    auto& b = look::button(s, name, parent, "", size, {0, 0}, look::kPanel,
-                           Color::hex(0xD9CDB0), 30);
+    auto& b =
+        look::button(s, name, parent, "", size, {0, 0}, look::kPanel, Color::hex(0xD9CDB0), 30);
     auto* img = b.gameObject().getComponent<engine::Image>();
     img->panel.radius = size.y / 2;
-    auto& icon = look::uiObject(s, "icon", &b.gameObject(), {size.x * 0.62f, size.y * 0.62f},
-                                {0, 4});
+    auto& icon =
+        look::uiObject(s, "icon", &b.gameObject(), {size.x * 0.62f, size.y * 0.62f}, {0, 4});
     auto& i = icon.addComponent<engine::Image>();
     i.setSprite(std::move(sprite));
     i.preserveAspect = true;
@@ -143,8 +143,8 @@ engine::Button& badgeButton(Scene& s, const std::string& name, GameObject* paren
     return b;
 }
 
-engine::GridLayout& grid(Scene& s, const std::string& name, GameObject& parent, Vec2 size,
-                         Vec2 pos, Vec2 cell, Vec2 spacing) {
+engine::GridLayout& grid(Scene& s, const std::string& name, GameObject& parent, Vec2 size, Vec2 pos,
+                         Vec2 cell, Vec2 spacing) {
     auto& go = look::uiObject(s, name, &parent, size, pos);
     auto& g = go.addComponent<engine::GridLayout>();
     g.cellSize = cell;
@@ -157,7 +157,7 @@ engine::GridLayout& grid(Scene& s, const std::string& name, GameObject& parent, 
 
 // Clouds that drift to the right behind the activity list and come back in from the left.
 class bulutHareket : public engine::Behaviour {
-public:
+  public:
     float speed = 40;  // reference units per second
     const char* typeName() const override { return "bulutHareket"; }
     void update() override {
@@ -210,8 +210,8 @@ void buildMenu(Scene& s) {
     m.menuCanvas = &unitScreen;
     auto& title = look::panel(s, "baslik", &unitScreen, {640, 130});
     corner(title.gameObject(), {0.5f, 1}, {0, -40}, {640, 130});
-    look::label(s, "baslikText", &title.gameObject(), "Üniteler", {600, 110}, 72)
-        .style.color = look::kAccent;
+    look::label(s, "baslikText", &title.gameObject(), "Üniteler", {600, 110}, 72).style.color =
+        look::kAccent;
     auto& unitGrid = grid(s, "uniteGrid", unitScreen, {1320, 640}, {0, -90}, {300, 150}, {40, 40});
     for (int i = 0; i < kUnitButtons; ++i) {
         auto& b = look::button(s, "bos", &unitGrid.gameObject(), "", {300, 150});
@@ -232,9 +232,9 @@ void buildMenu(Scene& s) {
                                 menuSprite(s, "door", 128, "exitGame", "X", "#FF5A5F"), {130, 130});
     corner(exitBtn.gameObject(), {0, 1}, {40, -40}, {130, 130});
     exitBtn.onClick.add(call(&gameMenuController::exitGame));
-    auto& aboutBtn = badgeButton(s, "hakkinda", &unitScreen,
-                                 menuSprite(s, "information", 128, "hakkinda", "i", "#8B5CF6"),
-                                 {130, 130});
+    auto& aboutBtn =
+        badgeButton(s, "hakkinda", &unitScreen,
+                    menuSprite(s, "information", 128, "hakkinda", "i", "#8B5CF6"), {130, 130});
     corner(aboutBtn.gameObject(), {0, 1}, {190, -40}, {130, 130});
     aboutBtn.onClick.add([] { engine::SceneManager::load(kAboutScene); });
     auto& musicMain = iconButton(s, "muzikAnaMenuButton", &unitScreen, m.acikSprite, {130, 130});
@@ -311,10 +311,11 @@ void buildMenu(Scene& s) {
     auto& busy = modalLayer(s, "loadingBar", canvas);
     m.loadingBar = &busy;
     auto& busyPanel = look::panel(s, "loadingPanel", &busy, {1200, 420});
-    auto& busyText = look::label(s, "uyariText", &busyPanel.gameObject(), "Etkinlik hazırlanıyor...",
-                                 {1100, 200}, 44, {0, 70});
+    auto& busyText = look::label(s, "uyariText", &busyPanel.gameObject(),
+                                 "Etkinlik hazırlanıyor...", {1100, 200}, 44, {0, 70});
     engine::Image* fill = nullptr;
-    auto& slider = look::bar(s, "indirmeBari", &busyPanel.gameObject(), {1000, 64}, {0, -110}, &fill);
+    auto& slider =
+        look::bar(s, "indirmeBari", &busyPanel.gameObject(), {1000, 64}, {0, -110}, &fill);
     auto& bar = slider.gameObject().addComponent<dataBar>();
     bar.slider = &slider;
     bar.fill = fill;
@@ -332,7 +333,8 @@ void buildMenu(Scene& s) {
     auto& warnPanel = look::panel(s, "uyariKutusu", &warn, {1300, 600});
     look::label(s, "uyariBaslik", &warnPanel.gameObject(), "Uyarı", {1100, 90}, 68, {0, 220})
         .style.color = look::kError;
-    m.uyariText = &look::label(s, "uyariText", &warnPanel.gameObject(), "", {1160, 280}, 48, {0, 20});
+    m.uyariText =
+        &look::label(s, "uyariText", &warnPanel.gameObject(), "", {1160, 280}, 48, {0, 20});
     auto& ok = look::button(s, "uyariKapat", &warnPanel.gameObject(), "Tamam", {380, 130},
                             {0, -200}, look::kSuccess, look::kSuccessLip, 48);
     ok.onClick.add(call(&gameMenuController::uyariKapat));
@@ -347,8 +349,8 @@ void buildMenu(Scene& s) {
     ovImg.panel.radius = 0;
     auto& anim = overlay.addComponent<engine::Animator>();
     anim.addState("bos");
-    anim.addState("sahneGecis", engine::AnimationClip(1.4f).alpha(
-                                    {{0, 0}, {0.5f, 1}, {0.75f, 1}, {1.4f, 0}}));
+    anim.addState("sahneGecis",
+                  engine::AnimationClip(1.4f).alpha({{0, 0}, {0.5f, 1}, {0.75f, 1}, {1.4f, 0}}));
     m.sahneGecis = &overlay;
 
     auto& music = s.createObject("temeAS");
@@ -386,11 +388,11 @@ void buildPlaceholder(Scene& s, const std::string& code) {
     hills(s, canvas);
     auto& p = look::panel(s, "etkinlikPanel", &canvas, {1200, 560});
     std::string name = DBMenager::csmsName.value_or(code);
-    look::label(s, "etkinlikAdi", &p.gameObject(), name, {1100, 120}, 72, {0, 170})
-        .style.color = look::kAccent;
+    look::label(s, "etkinlikAdi", &p.gameObject(), name, {1100, 120}, 72, {0, 170}).style.color =
+        look::kAccent;
     look::label(s, "etkinlikKodu", &p.gameObject(), code, {1100, 70}, 44, {0, 70});
-    look::label(s, "bilgi", &p.gameObject(), "Bu etkinlik yakında oynanabilecek.", {1100, 90},
-                44, {0, -30});
+    look::label(s, "bilgi", &p.gameObject(), "Bu etkinlik yakında oynanabilecek.", {1100, 90}, 44,
+                {0, -30});
     auto& back = look::button(s, "anaMenu", &p.gameObject(), "Ana Menü", {420, 130}, {0, -180});
     back.onClick.add([] { engine::SceneManager::load("menu"); });
 }
@@ -429,10 +431,9 @@ void buildAbout(Scene& s) {
 
     auto& tabs = look::uiObject(s, "sekmeler", &canvas, {1300, 140});
     corner(tabs, {0.5f, 0}, {0, 30}, {1300, 140});
-    look::button(s, "menu", &tabs, "Emeği Geçenler", {420, 120}, {-440, 0})
-        .onClick.add([dh] {
-            if (auto* d = dh.get()) d->menu();
-        });
+    look::button(s, "menu", &tabs, "Emeği Geçenler", {420, 120}, {-440, 0}).onClick.add([dh] {
+        if (auto* d = dh.get()) d->menu();
+    });
     look::button(s, "etkinlik", &tabs, "Sürüm", {420, 120}, {0, 0}, look::kAccent, look::kAccentLip)
         .onClick.add([dh] {
             if (auto* d = dh.get()) d->etkinlik();

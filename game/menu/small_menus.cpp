@@ -55,8 +55,12 @@ void SceneDemo::start() {
     if (auto* g = EtkinlikCanvas.get()) g->hide();
 }
 
-void SceneDemo::menu() { startCoroutine(sahneGecic(1)); }
-void SceneDemo::etkinlik() { startCoroutine(sahneGecic(2)); }
+void SceneDemo::menu() {
+    startCoroutine(sahneGecic(1));
+}
+void SceneDemo::etkinlik() {
+    startCoroutine(sahneGecic(2));
+}
 
 engine::Task SceneDemo::sahneGecic(int location) {
     if (location != 1 && location != 2) co_return;
@@ -73,10 +77,16 @@ engine::Task SceneDemo::sahneGecic(int location) {
     if (auto* g = sahneGecisAnim.get()) g->hide();
 }
 
-void menu::gameButton() { engine::SceneManager::load("kartgame"); }
-void menu::anaMenu() { engine::SceneManager::load("menu"); }
+void menu::gameButton() {
+    engine::SceneManager::load("kartgame");
+}
+void menu::anaMenu() {
+    engine::SceneManager::load("menu");
+}
 
-void swipeMoveController::start() { eventCanvas = &gameObject(); }
+void swipeMoveController::start() {
+    eventCanvas = &gameObject();
+}
 
 void swipeMoveController::update() {
     if (engine::Input::getMouseButtonDown(0)) x1 = engine::Input::mousePosition().x;

@@ -16,7 +16,7 @@ class Slider;
 namespace game {
 
 class loadingManager : public engine::Behaviour {
-public:
+  public:
     /// The progress bar (0 to 1).
     engine::Handle<engine::Slider> progressBar;
     /// The scene being opened.
@@ -34,14 +34,14 @@ public:
 
     const char* typeName() const override { return "loadingManager"; }
 
-private:
+  private:
     engine::Task loadSequence();
     static inline loadingManager* instance = nullptr;
     std::shared_ptr<engine::AsyncSceneLoad> load_;
 };
 
 class SceneDemo : public engine::Behaviour {
-public:
+  public:
     /// The first and the second screen, and the transition overlay.
     engine::Handle<engine::GameObject> menuCanvas;
     engine::Handle<engine::GameObject> EtkinlikCanvas;
@@ -58,7 +58,7 @@ public:
 };
 
 class menu : public engine::Behaviour {
-public:
+  public:
     /// Opens "kartgame".
     void gameButton();
     /// Opens "menu".
@@ -67,7 +67,7 @@ public:
 };
 
 class swipeMoveController : public engine::Behaviour {
-public:
+  public:
     /// Pointer x at press and at release, screen pixels.
     float x1 = 0;
     float x2 = 0;

@@ -32,7 +32,8 @@ std::string script(const std::string& afterLaunch) {
            "{\"wait\": 0.2}\n"
            "{\"tap\": \"Hayvanlar\"}\n"
            "{\"wait\": 1.6}\n"
-           "{\"tap\": \"" + std::string(kActivity) + "\"}\n" + afterLaunch;
+           "{\"tap\": \"" +
+           std::string(kActivity) + "\"}\n" + afterLaunch;
 }
 
 /// Makes the next start a later start whose last bulk download is now, so the catalogue reply
@@ -90,14 +91,15 @@ TEST(DownloadActivity, AFailingFileShowsTheWarningAndKeepsWhatIsOnDisk) {
     e2e::Sandbox box("dl-fault");
     seedLaterStart(box);
     {
-        e2e::ContentServerProcess server(box.file("server.log"),
-                                         {"--fault", "status=500", "--fault-path-prefix", "/media/cat"});
+        e2e::ContentServerProcess server(
+            box.file("server.log"), {"--fault", "status=500", "--fault-path-prefix", "/media/cat"});
         ASSERT_FALSE(server.baseUrl().empty());
-        box.write("fault.jsonl",
-                  script("{\"waitUntil\": {\"object\": \"uyariPanel\"}, \"timeout\": 30}\n"
-                         "{\"expect\": {\"text\": \"uyariText\", \"equals\": \"Etkinliğin bazı resim ve "
-                         "sesleri indirilemedi. Lütfen bağlantınızı kontrol edip tekrar deneyiniz.\"}}\n"
-                         "{\"expect\": {\"scene\": \"menu\"}}\n"));
+        box.write(
+            "fault.jsonl",
+            script("{\"waitUntil\": {\"object\": \"uyariPanel\"}, \"timeout\": 30}\n"
+                   "{\"expect\": {\"text\": \"uyariText\", \"equals\": \"Etkinliğin bazı resim ve "
+                   "sesleri indirilemedi. Lütfen bağlantınızı kontrol edip tekrar deneyiniz.\"}}\n"
+                   "{\"expect\": {\"scene\": \"menu\"}}\n"));
         auto a = server.gameArgs();
         a.insert(a.end(), {"--script", box.file("fault.jsonl"), "--seconds", "120"});
         auto r = e2e::runKelime(box, a);

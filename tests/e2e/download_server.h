@@ -14,7 +14,7 @@
 namespace e2e {
 
 class ContentServerProcess {
-public:
+  public:
     /// Starts the server with `extra` options; baseUrl() is empty when it did not come up.
     ContentServerProcess(const std::string& logPath, std::vector<std::string> extra = {})
         : logPath_(logPath) {
@@ -26,9 +26,9 @@ public:
             FILE* log = std::fopen(logPath.c_str(), "w");
             if (log) ::dup2(fileno(log), 2);
             ::close(out[0]);
-            std::vector<std::string> args = {std::string(KELIME_BINARY_DIR) + "/tools/kelime-content-server",
-                                             "--root", std::string(KELIME_BINARY_DIR) + "/content",
-                                             "--port", "0"};
+            std::vector<std::string> args = {
+                std::string(KELIME_BINARY_DIR) + "/tools/kelime-content-server", "--root",
+                std::string(KELIME_BINARY_DIR) + "/content", "--port", "0"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -64,10 +64,11 @@ public:
     }
     /// The options that point the game at this server.
     std::vector<std::string> gameArgs() const {
-        return {"--server", base_, "--project-id", "kelime-demo", "--probe-url", base_ + "/generate_204"};
+        return {"--server",    base_,         "--project-id",
+                "kelime-demo", "--probe-url", base_ + "/generate_204"};
     }
 
-private:
+  private:
     std::string logPath_;
     std::string base_;
     pid_t pid_ = -1;

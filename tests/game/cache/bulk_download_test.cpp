@@ -2,8 +2,8 @@
 // entries, lengths, clean-up), the close button, and the whole flow to its completion step.
 #include "tests/game/cache/loopback_fixture.h"
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <zip.h>
 
 #include "engine/json/date_time.h"
@@ -24,7 +24,8 @@ namespace {
 
 /// A zip archive in memory with the given entries (stored, names as given).
 std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    fs::path tmp = fs::temp_directory_path() / ("kelime-zip-" + std::to_string(::getpid()) + ".zip");
+    fs::path tmp =
+        fs::temp_directory_path() / ("kelime-zip-" + std::to_string(::getpid()) + ".zip");
     fs::remove(tmp);
     int err = 0;
     zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -44,7 +45,7 @@ std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entr
 /// Accepts one connection and answers with `raw` bytes, then closes (replies httplib cannot
 /// make: a short body, no length).
 class RawServer {
-public:
+  public:
     explicit RawServer(std::string raw) : raw_(std::move(raw)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -72,7 +73,7 @@ public:
     }
     int port() const { return port_; }
 
-private:
+  private:
     std::string raw_;
     int fd_ = -1;
     int port_ = 0;
@@ -122,14 +123,15 @@ void buildStart(engine::Scene& s) {
 }
 
 class BulkDownload : public Loopback {
-protected:
+  protected:
     const std::string kCatalogue = R"({"name":"Demo","units":[{"name":"Hayvanlar"}]})";
 
     void SetUp() override {
         Loopback::SetUp();
         setCulture("tr-TR");
         engine::SceneManager::registerScene("startTest", buildStart);
-        engine::SceneManager::registerScene("loadingScene", [](engine::Scene& s) { s.createObject("l"); });
+        engine::SceneManager::registerScene("loadingScene",
+                                            [](engine::Scene& s) { s.createObject("l"); });
         engine::SceneManager::registerScene("menu", [](engine::Scene& s) { s.createObject("m"); });
         firebaseController::baseUrl = url("");
         firebaseController::response = firebaseController::AppResponseClass{};
@@ -142,7 +144,8 @@ protected:
     }
     void serveArchive(const std::string& path, const std::string& bytes) {
         files[path] = bytes;
-        firebaseController::response->downloadFiles.push_back({"~" + path, std::int64_t(bytes.size())});
+        firebaseController::response->downloadFiles.push_back(
+            {"~" + path, std::int64_t(bytes.size())});
         firebaseController::response->totalSize += std::int64_t(bytes.size());
     }
     engine::GameObject* active(const std::string& name) {
@@ -243,8 +246,7 @@ TEST_F(BulkDownload, ConfirmedDownloadEndsInTheCompletionStep) {
     EXPECT_EQ(engine::readFile(dataFile("kq4offline.json")), kCatalogue);
     EXPECT_EQ(engine::readFile(dataFile("kedi.png")), "cat");
     EXPECT_EQ(engine::readFile(dataFile("kedi.mp3")), "meow");
-    for (const auto& n : engine::listDir(dir.string()))
-        EXPECT_FALSE(n.ends_with(".zip")) << n;
+    for (const auto& n : engine::listDir(dir.string())) EXPECT_FALSE(n.ends_with(".zip")) << n;
 }
 
 TEST_F(BulkDownload, AFailedArchiveOffersARetryThatGoesOnFromIt) {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/frame.h"
@@ -28,7 +28,7 @@ namespace kelime_test {
 namespace fs = std::filesystem;
 
 class Loopback : public ::testing::Test {
-protected:
+  protected:
     httplib::Server server;
     std::thread serverThread;
     int port = 0;

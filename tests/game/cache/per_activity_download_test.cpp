@@ -33,7 +33,7 @@ void buildDownloadScene(engine::Scene& s) {
 }
 
 class PerActivityDownload : public Loopback {
-protected:
+  protected:
     std::vector<std::string> failures;
 
     void SetUp() override {

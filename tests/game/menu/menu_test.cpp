@@ -47,7 +47,7 @@ fc::csmModel activity(const std::string& name, const std::string& key, const std
 }
 
 class Menu : public Loopback {
-protected:
+  protected:
     void SetUp() override {
         Loopback::SetUp();
         static bool once = [] {
@@ -79,9 +79,13 @@ protected:
     gameMenuController& openMenu() {
         EXPECT_TRUE(engine::SceneManager::loadImmediately("menu"));
         frame();
-        return *engine::SceneManager::active()->find("gameMenuController")->getComponent<gameMenuController>();
+        return *engine::SceneManager::active()
+                    ->find("gameMenuController")
+                    ->getComponent<gameMenuController>();
     }
-    engine::GameObject* find(const std::string& n) { return engine::SceneManager::active()->find(n); }
+    engine::GameObject* find(const std::string& n) {
+        return engine::SceneManager::active()->find(n);
+    }
     bool shown(const std::string& n) { return find(n) != nullptr; }
     /// Questions of the first unit's first activity (Renkler:K7, code taken from `code`).
     void setQuestions(const std::string& code, std::vector<fc::questionsModel> qs) {
@@ -174,7 +178,8 @@ TEST_F(Menu, MusicTogglesAndTheStoredSetting) {
     auto& m = openMenu();
     std::string err;
     auto clip = engine::AudioClip::loadFile(
-        std::string(KELIME_BINARY_DIR) + "/../tests/engine/audio/fixtures/tone_05s_22k_stereo.ogg", err);
+        std::string(KELIME_BINARY_DIR) + "/../tests/engine/audio/fixtures/tone_05s_22k_stereo.ogg",
+        err);
     ASSERT_TRUE(clip) << err;
     m.temeAS->setClip(clip);
     m.sesOpenAndClose();
@@ -217,16 +222,11 @@ TEST_F(Menu, CountingRulesDecideWhetherAnActivityStarts) {
         std::vector<fc::questionsModel> qs;
         int count;
     } cases[] = {
-        {"MGL01", full(1, true, false, true), 1},
-        {"MGL01", full(2, true, false, true), 2},
-        {"MGL01", full(3, false, true, true), 0},
-        {"VL01", full(8, true, false, true), 0},
-        {"VL01", full(9, true, false, true), 9},
-        {"VL01", full(10, true, false, true), 0},
-        {"SWR01", full(3, false, true, true), 3},
-        {"COW01", full(3, true, false, true), 0},
-        {"HWL01", full(3, true, true, true), 3},
-        {"HSS01", full(3, true, false, true), 0},
+        {"MGL01", full(1, true, false, true), 1}, {"MGL01", full(2, true, false, true), 2},
+        {"MGL01", full(3, false, true, true), 0}, {"VL01", full(8, true, false, true), 0},
+        {"VL01", full(9, true, false, true), 9},  {"VL01", full(10, true, false, true), 0},
+        {"SWR01", full(3, false, true, true), 3}, {"COW01", full(3, true, false, true), 0},
+        {"HWL01", full(3, true, true, true), 3},  {"HSS01", full(3, true, false, true), 0},
         {"XYZ99", full(3, true, true, true), 0},
     };
     auto& m = openMenu();
@@ -265,8 +265,10 @@ TEST_F(Menu, FreshnessNeedsAStrictlyLaterStamp) {
     struct Case {
         const char* stamp;  // "" for an empty stamp (counts as now)
         bool download;
-    } cases[] = {{"01.03.2025 12:00:01", false}, {"01.03.2025 12:00:00", true},
-                 {"01.03.2025 11:59:59", true}, {"", false}};
+    } cases[] = {{"01.03.2025 12:00:01", false},
+                 {"01.03.2025 12:00:00", true},
+                 {"01.03.2025 11:59:59", true},
+                 {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stamp);
         list = {{"q1", "q1q1.png", c.stamp, "", c.stamp, ""}};
@@ -277,7 +279,8 @@ TEST_F(Menu, FreshnessNeedsAStrictlyLaterStamp) {
 }
 
 TEST_F(Menu, CurrentMediaOpenTheActivityThroughTheLoadingScene) {
-    std::vector<fc::questionsModel> qs = {question("q1", true, true, true), question("q2", true, true, true)};
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true),
+                                          question("q2", true, true, true)};
     setQuestions("MGL01", qs);
     csmsLastUpdateController::update.uniteList = {
         {"Hayvanlar",
@@ -317,7 +320,8 @@ TEST_F(Menu, MissingMediaWithoutNetworkShowTheWarning) {
 }
 
 TEST_F(Menu, MissingMediaAreDownloadedStampedAndTheActivityOpens) {
-    std::vector<fc::questionsModel> qs = {question("q1", true, true, true), question("q2", true, true, true)};
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true),
+                                          question("q2", true, true, true)};
     for (auto& q : qs) serveMedia(q);
     setQuestions("HWL01", qs);
     auto& m = openMenu();
@@ -335,7 +339,8 @@ TEST_F(Menu, MissingMediaAreDownloadedStampedAndTheActivityOpens) {
 }
 
 TEST_F(Menu, AFailedFileHidesTheBarAndShowsTheWarning) {
-    std::vector<fc::questionsModel> qs = {question("q1", true, true, true), question("q2", true, true, true)};
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true),
+                                          question("q2", true, true, true)};
     for (auto& q : qs) serveMedia(q);
     setQuestions("HWL01", qs);
     failStatus["/media/q2q2.png"] = 500;
