@@ -292,4 +292,62 @@ TEST_F(BulkDownload, CloseQuitsOnAFirstStartAndOpensTheStoredCatalogueLater) {
     EXPECT_EQ(firebaseController::proje->name, "Demo");
 }
 
+TEST_F(BulkDownload, ChangedMediaSinceTheLastDownloadDecideTheAnnouncedSize) {
+    using fc = firebaseController;
+    auto& st = engine::Settings::instance();
+    st.setInt(settingsKey::ilkGiriskq4, 1);
+    auto reference = engine::DateTime::fromLocal(2025, 6, 1, 12, 0, 0);
+    st.setString(settingsKey::jsonUpdateDate, reference.toGeneralForm());
+    auto question = [](const char* key, engine::DateTime when, bool image, bool sound) {
+        fc::questionsModel q;
+        q.key = key;
+        q.image = image ? std::string("http://x/") + key + ".png" : "";
+        q.imageName = std::string(key) + ".png";
+        q.imageFileSize = 1000;
+        q.sound = sound ? std::string("http://x/") + key + ".mp3" : "";
+        q.soundName = std::string(key) + ".mp3";
+        q.soundFileSize = 24;
+        q.updateDate = when;
+        return q;
+    };
+    fc::projeModel p;
+    p.key = "kelime-demo";
+    p.updateDate = reference.addSeconds(1);
+    p.publisher = fc::publisherModel{};
+    p.publisher->name = "Yayin";
+    p.publisher->imageUrl = "http://x/logo.png";
+    p.publisher->imageFileSize = 1048576;
+    fc::csmModel csm;
+    csm.questions = std::vector<fc::questionsModel>{
+        question("yeni", reference.addSeconds(60), true, true),
+        question("ayni", reference, true, true),        // not later: not selected
+        question("sessiz", reference.addDays(1), true, false)};
+    fc::unitsModel unit;
+    unit.csms = std::vector<fc::csmModel>{csm};
+    p.units = std::vector<fc::unitsModel>{unit};
+    ctx.fb->projeList = {p};
+    firebaseController::response->downloadFiles = {{"~/archives/a.zip", 1}};
+
+    ctx.dd->dataDownloading();
+    ASSERT_EQ(ctx.dd->indirilecekImageUrlist.size(), 3u);
+    EXPECT_EQ(ctx.dd->indirilecekImageUrlist[0].imageName, "Yayin.png");
+    EXPECT_EQ(ctx.dd->indirilecekImageUrlist[1].imageKey, "yeni");
+    EXPECT_EQ(ctx.dd->indirilecekImageUrlist[2].imageKey, "sessiz");
+    ASSERT_EQ(ctx.dd->indirilecekSoundUrlist.size(), 1u);
+    EXPECT_EQ(ctx.dd->indirilecekSoundUrlist[0].soundName, "yeni.mp3");
+    EXPECT_DOUBLE_EQ(ctx.dd->indirilecekToplamBoyut, 1048576 + 2000 + 24);
+    EXPECT_FLOAT_EQ(ctx.dd->indirilecekToplamNesneSayisi, 4);
+    EXPECT_EQ(text("downloadOnayAciklamaText"),
+              "Güncellemenin toplam boyutu 1,0 MB. İndirmek istiyor musunuz?");
+
+    // Nothing changed since the reference: straight to the menu, no question asked.
+    ASSERT_TRUE(engine::SceneManager::loadImmediately("startTest"));
+    st.setString(settingsKey::jsonUpdateDate, reference.addDays(2).toGeneralForm());
+    ctx.fb->projeList = {p};
+    ctx.dd->dataDownloading();
+    EXPECT_EQ(active("downloadOnayPanel"), nullptr);
+    frame();
+    EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/catalogue/settings_keys.h"
 #include "game/menu/game_menu_controller.h"
 #include "game/menu/menu_scenes.h"
+#include "game/menu/small_menus.h"
 
 using namespace game;
 using kelime_test::Loopback;
@@ -361,6 +362,25 @@ TEST_F(Menu, LoadingSceneOpensTheStoredSceneOrMenuAndStaysOnAnUnknownName) {
     ASSERT_TRUE(engine::SceneManager::loadImmediately("loadingScene"));
     frames(30);
     EXPECT_EQ(engine::SceneManager::activeName(), "loadingScene");
+}
+
+TEST_F(Menu, TheAboutScreenSwitchOnlyKnowsItsTwoScreens) {
+    ASSERT_TRUE(engine::SceneManager::loadImmediately(kAboutScene));
+    frame();
+    auto* demo = find("SceneDemo")->getComponent<SceneDemo>();
+    EXPECT_TRUE(shown("menuCanvas"));
+    EXPECT_FALSE(shown("EtkinlikCanvas"));
+    demo->startCoroutine(demo->sahneGecic(3));
+    frames(90);
+    EXPECT_TRUE(shown("menuCanvas"));
+    EXPECT_FALSE(shown("EtkinlikCanvas"));
+    EXPECT_FALSE(shown("sahneGecisAnim"));
+    demo->etkinlik();
+    EXPECT_TRUE(shown("sahneGecisAnim"));
+    frames(80);
+    EXPECT_FALSE(shown("menuCanvas"));
+    EXPECT_TRUE(shown("EtkinlikCanvas"));
+    EXPECT_FALSE(shown("sahneGecisAnim"));
 }
 
 }  // namespace
