@@ -103,8 +103,12 @@ void run(benchmark::State& state, bool draw) {
     for (auto _ : state) play.playFrame();
 }
 
-void BM_CardMemoryFrameHeadless(benchmark::State& state) { run(state, false); }
-void BM_CardMemoryFrameSoftware1280x720(benchmark::State& state) { run(state, true); }
+void BM_CardMemoryFrameHeadless(benchmark::State& state) {
+    run(state, false);
+}
+void BM_CardMemoryFrameSoftware1280x720(benchmark::State& state) {
+    run(state, true);
+}
 
 BENCHMARK(BM_CardMemoryFrameHeadless)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_CardMemoryFrameSoftware1280x720)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

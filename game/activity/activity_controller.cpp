@@ -49,7 +49,8 @@ int ActivityController::scoreHesaplaQuiz(int soruSayisi, int dogruCevapSayisi) {
 void ActivityController::start() {
     beforeStart();
     if (playbutton) playbutton->hide();
-    if (traits_.setsOrientation) engine::Screen::setOrientation(engine::ScreenOrientation::LandscapeLeft);
+    if (traits_.setsOrientation)
+        engine::Screen::setOrientation(engine::ScreenOrientation::LandscapeLeft);
     if (traits_.resetsTimeScale) Time::setTimeScale(1);
     if (traits_.takesScreenWidth) screenWidth = static_cast<float>(engine::Screen::width());
     if (traits_.appliesMusicSetting) sesOpenAndClose();
@@ -127,7 +128,8 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
         if (!solMenu) return;
         const size_t n = solMenu->childCount();
         for (size_t i = 1; i + 1 < n; ++i)
-            if (auto* button = solMenu->child(i)->getComponent<engine::Button>()) button->setEnabled(on);
+            if (auto* button = solMenu->child(i)->getComponent<engine::Button>())
+                button->setEnabled(on);
     };
     if (x == 1) {
         co_await engine::wait(0.5);
@@ -240,7 +242,9 @@ void ActivityController::sureBar() {
 
 // ---- End ----
 
-void ActivityController::endGame() { startCoroutine(endGameSequence()); }
+void ActivityController::endGame() {
+    startCoroutine(endGameSequence());
+}
 
 engine::Task ActivityController::endGameSequence() {
     if (traits_.endInitialWaitSec > 0) co_await engine::wait(traits_.endInitialWaitSec);

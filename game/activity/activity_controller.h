@@ -26,7 +26,7 @@
 namespace game {
 
 class ActivityController : public engine::Behaviour {
-public:
+  public:
     using csmModel = firebaseController::csmModel;
     using questionsModel = firebaseController::questionsModel;
 
@@ -130,7 +130,7 @@ public:
     void start() override;
     void update() override;
 
-protected:
+  protected:
     /// The question list's length (the typed layer knows the list).
     virtual size_t questionCount() const = 0;
     /// Catalogue lookup and question list; starts gotoEdit.
@@ -167,7 +167,7 @@ protected:
 
     ActivityTraits traits_;
 
-private:
+  private:
     engine::Task endGameSequence();
     void scoreboardShow();
     void confettiBurst(const engine::Handle<engine::GameObject>& where);

@@ -18,10 +18,10 @@ enum class Countdown {
 
 /// How the final score is turned into what the scoreboard shows.
 enum class ScoreDisplay {
-    NegativeToZero,    ///< `score` itself is raised to 0 when negative
-    ClampScore,        ///< `score` itself is limited to 0 ... 100
-    LabelZeroBelowOne, ///< `score` is kept; the label shows "0" when it is below 1
-    LabelClamp,        ///< `score` is kept; the label shows "0" below 1 and "100" above 100
+    NegativeToZero,     ///< `score` itself is raised to 0 when negative
+    ClampScore,         ///< `score` itself is limited to 0 ... 100
+    LabelZeroBelowOne,  ///< `score` is kept; the label shows "0" when it is below 1
+    LabelClamp,         ///< `score` is kept; the label shows "0" below 1 and "100" above 100
 };
 
 struct ActivityTraits {

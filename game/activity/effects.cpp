@@ -4,8 +4,10 @@
 
 namespace game {
 
-engine::Template burstTemplate(std::string name, engine::ParticleSettings settings, int sortingOrder) {
-    return [name = std::move(name), settings = std::move(settings), sortingOrder](engine::Scene& scene) -> engine::GameObject& {
+engine::Template burstTemplate(std::string name, engine::ParticleSettings settings,
+                               int sortingOrder) {
+    return [name = std::move(name), settings = std::move(settings),
+            sortingOrder](engine::Scene& scene) -> engine::GameObject& {
         auto& obj = scene.createObject(name);
         auto& ps = obj.addComponent<engine::ParticleSystem>();
         ps.settings = settings;
@@ -32,8 +34,8 @@ engine::Template confettiTemplate() {
     s.aspect = 0.55f;
     s.spinMin = -420;
     s.spinMax = 420;
-    s.palette = {look::primary, look::success, look::accent, look::star, look::error,
-                 engine::Color::hex(0x4FC3F7)};
+    s.palette = {look::primary, look::success, look::accent,
+                 look::star,    look::error,   engine::Color::hex(0x4FC3F7)};
     s.startTint = engine::Color::white();
     s.endTint = engine::Color(1, 1, 1, 0);
     s.shape = engine::ParticleShape::Rectangle;

@@ -20,6 +20,7 @@ engine::Template sparkleTemplate();
 /// answer, soft red circles for a wrong one.
 engine::Template cardBurstTemplate(bool right);
 /// Any burst from `settings`, named `name`, drawn at `sortingOrder` in its layer.
-engine::Template burstTemplate(std::string name, engine::ParticleSettings settings, int sortingOrder = 0);
+engine::Template burstTemplate(std::string name, engine::ParticleSettings settings,
+                               int sortingOrder = 0);
 
 }  // namespace game

@@ -53,29 +53,45 @@ const char* svgOf(Icon which) {
 
 const char* nameOf(Icon which) {
     switch (which) {
-        case Icon::Play: return "play";
-        case Icon::Pause: return "pause";
-        case Icon::Home: return "home";
-        case Icon::Retry: return "retry";
-        case Icon::MusicOn: return "musicOn";
-        case Icon::MusicOff: return "musicOff";
-        case Icon::StarLit: return "starLit";
-        case Icon::StarUnlit: return "starUnlit";
-        case Icon::Heart: return "heart";
-        case Icon::HeartEmpty: return "heartEmpty";
-        case Icon::Info: return "info";
-        case Icon::Close: return "close";
-        case Icon::Tap: return "tap";
-        case Icon::Trophy: return "trophy";
-        case Icon::Smile: return "smile";
-        case Icon::ThumbsUp: return "thumbsUp";
+        case Icon::Play:
+            return "play";
+        case Icon::Pause:
+            return "pause";
+        case Icon::Home:
+            return "home";
+        case Icon::Retry:
+            return "retry";
+        case Icon::MusicOn:
+            return "musicOn";
+        case Icon::MusicOff:
+            return "musicOff";
+        case Icon::StarLit:
+            return "starLit";
+        case Icon::StarUnlit:
+            return "starUnlit";
+        case Icon::Heart:
+            return "heart";
+        case Icon::HeartEmpty:
+            return "heartEmpty";
+        case Icon::Info:
+            return "info";
+        case Icon::Close:
+            return "close";
+        case Icon::Tap:
+            return "tap";
+        case Icon::Trophy:
+            return "trophy";
+        case Icon::Smile:
+            return "smile";
+        case Icon::ThumbsUp:
+            return "thumbsUp";
     }
     return "icon";
 }
 
 // Sprites made in this scene, by name and size; dropped with the scene like its textures.
 class IconCache : public engine::SceneService {
-public:
+  public:
     std::map<std::pair<std::string, int>, engine::SpritePtr> sprites;
 };
 
@@ -85,7 +101,8 @@ engine::SpritePtr icon(engine::Scene& scene, Icon which, int sizePx) {
     auto& cache = scene.service<IconCache>();
     const auto key = std::make_pair(std::string(nameOf(which)), sizePx);
     if (auto it = cache.sprites.find(key); it != cache.sprites.end()) return it->second;
-    auto sprite = engine::Sprite::create(engine::Texture::fromSvg(svgOf(which), sizePx), nameOf(which));
+    auto sprite =
+        engine::Sprite::create(engine::Texture::fromSvg(svgOf(which), sizePx), nameOf(which));
     cache.sprites[key] = sprite;
     return sprite;
 }

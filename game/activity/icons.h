@@ -22,8 +22,8 @@ enum class Icon {
     HeartEmpty,
     Info,
     Close,
-    Tap,       ///< a fingertip with a ring: "touch here"
-    Trophy,    ///< grading pictures, used when the art package is missing
+    Tap,     ///< a fingertip with a ring: "touch here"
+    Trophy,  ///< grading pictures, used when the art package is missing
     Smile,
     ThumbsUp,
 };

@@ -20,7 +20,7 @@ namespace game {
 
 template <class Item>
 class ActivityControllerOf : public ActivityController {
-public:
+  public:
     using ItemPtr = std::shared_ptr<Item>;
 
     /// `list` is the controller's own question list member (`_kartList`, `soruList`, ...); it is
@@ -108,7 +108,7 @@ public:
         playButtonEffect();
     }
 
-protected:
+  protected:
     /// A new item for `question` with its key and the activity's text fields; media flags false.
     virtual ItemPtr makeItem(const questionsModel& question) = 0;
     /// Stores a loaded picture in the item's picture field(s) and sets its picture flag.
@@ -126,7 +126,7 @@ protected:
 
     size_t questionCount() const override { return list_.size(); }
 
-private:
+  private:
     static std::string mediaRequest(const std::string& name) {
         return "file://" + engine::AppPaths::dataDir() + "/" + name;
     }

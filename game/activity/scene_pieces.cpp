@@ -91,13 +91,15 @@ void spaceBackground(Scene& scene, GameObject& bg) {
     sky.panel.radius = 0;
     sky.raycastTarget = false;
     // A fixed scatter, so every visit shows the same sky.
-    const float dots[][3] = {{0.08f, 0.8f, 8},  {0.2f, 0.6f, 5},  {0.31f, 0.9f, 7}, {0.43f, 0.72f, 4},
-                             {0.55f, 0.86f, 9}, {0.66f, 0.64f, 5}, {0.74f, 0.93f, 6}, {0.86f, 0.76f, 8},
-                             {0.93f, 0.58f, 4}, {0.12f, 0.4f, 5},  {0.38f, 0.35f, 6}, {0.62f, 0.3f, 4},
-                             {0.88f, 0.34f, 7}, {0.5f, 0.5f, 3},   {0.25f, 0.18f, 5}, {0.8f, 0.14f, 6}};
+    const float dots[][3] = {
+        {0.08f, 0.8f, 8},  {0.2f, 0.6f, 5},   {0.31f, 0.9f, 7},  {0.43f, 0.72f, 4},
+        {0.55f, 0.86f, 9}, {0.66f, 0.64f, 5}, {0.74f, 0.93f, 6}, {0.86f, 0.76f, 8},
+        {0.93f, 0.58f, 4}, {0.12f, 0.4f, 5},  {0.38f, 0.35f, 6}, {0.62f, 0.3f, 4},
+        {0.88f, 0.34f, 7}, {0.5f, 0.5f, 3},   {0.25f, 0.18f, 5}, {0.8f, 0.14f, 6}};
     int i = 0;
     for (const auto& d : dots) {
-        auto& o = engine::createUiObject(scene, "yildizNokta" + std::to_string(++i), &bg, {d[2], d[2]});
+        auto& o =
+            engine::createUiObject(scene, "yildizNokta" + std::to_string(++i), &bg, {d[2], d[2]});
         placeAt(o, {d[0], d[1]}, {0, 0});
         auto& img = o.addComponent<Image>();
         img.shape = Image::Shape::Ellipse;
@@ -111,8 +113,9 @@ AnimationClip slideClip(float lengthSec, const std::vector<std::pair<std::string
                         float fromDx, float toDx, Ease ease) {
     AnimationClip clip(lengthSec);
     for (const auto& [path, pos] : children) {
-        clip.position({{0, {pos.x + fromDx, pos.y, pos.z}}, {lengthSec, {pos.x + toDx, pos.y, pos.z}, ease}},
-                      path);
+        clip.position(
+            {{0, {pos.x + fromDx, pos.y, pos.z}}, {lengthSec, {pos.x + toDx, pos.y, pos.z}, ease}},
+            path);
     }
     return clip;
 }
@@ -132,8 +135,8 @@ GameObject& makeStretched(Scene& scene, std::string name, GameObject* parent) {
     return obj;
 }
 
-engine::Text& makeLabel(Scene& scene, std::string name, GameObject* parent, Vec2 size, std::string text,
-                        float fontSize, Color color) {
+engine::Text& makeLabel(Scene& scene, std::string name, GameObject* parent, Vec2 size,
+                        std::string text, float fontSize, Color color) {
     auto& obj = engine::createUiObject(scene, std::move(name), parent, size);
     auto& t = obj.addComponent<engine::Text>();
     t.style.size = fontSize;
@@ -151,8 +154,9 @@ GameObject& makePanel(Scene& scene, std::string name, GameObject* parent, Vec2 s
     return obj;
 }
 
-engine::Button& makeButton(Scene& scene, std::string name, GameObject* parent, Vec2 size, Color face,
-                           Color lip, engine::SpritePtr iconSprite, std::string caption) {
+engine::Button& makeButton(Scene& scene, std::string name, GameObject* parent, Vec2 size,
+                           Color face, Color lip, engine::SpritePtr iconSprite,
+                           std::string caption) {
     auto& obj = engine::createUiObject(scene, std::move(name), parent, size);
     auto& img = obj.addComponent<Image>();
     img.setPanel(look::buttonStyle(face, lip, std::min(size.x, size.y) * 0.3f));
@@ -211,8 +215,8 @@ GameObject& buildPlayPanel(Scene& scene, const ActivityScene& parts, ActivityCon
                            Color::hex(0x6B6E85));
     hint.style.font = engine::FontStyle::Regular;
     hint.gameObject().transform().localPosition = {0, 80, 0};
-    auto& play = makeButton(scene, "playbutton", &panel, {260, 220}, look::success, look::successLip,
-                            icon(scene, Icon::Play, 192));
+    auto& play = makeButton(scene, "playbutton", &panel, {260, 220}, look::success,
+                            look::successLip, icon(scene, Icon::Play, 192));
     play.gameObject().transform().localPosition = {0, -110, 0};
     bind(play, ctrl, [](ActivityController& c) { c.checkPlayable(); });
 
@@ -243,8 +247,8 @@ GameObject& buildGamePanel(Scene& scene, const ActivityScene& parts, ActivityCon
 
 engine::Button& buildPauseButton(Scene& scene, const ActivityScene& parts, ActivityController& ctrl,
                                  std::string name) {
-    auto& b = makeButton(scene, std::move(name), parts.hud, {120, 120}, look::primary, look::primaryLip,
-                         icon(scene, Icon::Pause, 128));
+    auto& b = makeButton(scene, std::move(name), parts.hud, {120, 120}, look::primary,
+                         look::primaryLip, icon(scene, Icon::Pause, 128));
     placeAt(b.gameObject(), {0, 1}, {94, -90});
     bind(b, ctrl, [](ActivityController& c) { c.pause(); });
     return b;
@@ -278,12 +282,17 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
     // Local positions in the menu's space: its pivot is the left edge's middle.
     const float cx = 24 + 200;
     std::vector<std::pair<std::string, Vec3>> layout = {
-        {"solMenuPanel", {cx, 0, 0}},   {"resume", {cx, 220, 0}},       {"sesAcik", {cx, 60, 0}},
-        {"retryGame", {cx, -100, 0}},   {"anaMenu", {cx, -260, 0}},     {"solMenuBaslik", {cx, 380, 0}},
+        {"solMenuPanel", {cx, 0, 0}}, {"resume", {cx, 220, 0}},   {"sesAcik", {cx, 60, 0}},
+        {"retryGame", {cx, -100, 0}}, {"anaMenu", {cx, -260, 0}}, {"solMenuBaslik", {cx, 380, 0}},
     };
-    GameObject* objs[] = {&panel, &resume.gameObject(), &music.gameObject(), &retry.gameObject(),
-                          &home.gameObject(), &title.gameObject()};
-    for (size_t i = 0; i < layout.size(); ++i) objs[i]->transform().localPosition = {layout[i].second.x + kShift, layout[i].second.y, 0};
+    GameObject* objs[] = {&panel,
+                          &resume.gameObject(),
+                          &music.gameObject(),
+                          &retry.gameObject(),
+                          &home.gameObject(),
+                          &title.gameObject()};
+    for (size_t i = 0; i < layout.size(); ++i)
+        objs[i]->transform().localPosition = {layout[i].second.x + kShift, layout[i].second.y, 0};
     cover.transform().localPosition = {0, 0, 0};
 
     for (engine::Button* b : {&resume, &music, &retry, &home}) b->setEnabled(false);
@@ -345,8 +354,8 @@ GameObject& buildHearts(Scene& scene, const ActivityScene& parts, int count) {
     auto& row = engine::createUiObject(scene, "hearts", parts.hud, {width, kSide});
     placeAt(row, {1, 1}, {-width / 2 - 40, -90});
     for (int i = 0; i < count; ++i) {
-        auto& h = iconObject(scene, "heart" + std::to_string(i + 1), &row, icon(scene, Icon::Heart, 128),
-                             {kSide, kSide});
+        auto& h = iconObject(scene, "heart" + std::to_string(i + 1), &row,
+                             icon(scene, Icon::Heart, 128), {kSide, kSide});
         h.transform().localPosition = {-width / 2 + kSide / 2 + i * (kSide + kGap), 0, 0};
     }
     return row;
@@ -356,7 +365,8 @@ void setHearts(GameObject& hearts, int left) {
     for (size_t i = 0; i < hearts.childCount(); ++i) {
         auto* img = hearts.child(i)->getComponent<Image>();
         if (!img) continue;
-        img->setSprite(icon(hearts.scene(), static_cast<int>(i) < left ? Icon::Heart : Icon::HeartEmpty, 128));
+        img->setSprite(
+            icon(hearts.scene(), static_cast<int>(i) < left ? Icon::Heart : Icon::HeartEmpty, 128));
     }
 }
 
@@ -396,12 +406,12 @@ GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityCo
     auto& score = makeLabel(scene, "scoreText", &board, {360, 170}, "", 150, look::ink);
     score.gameObject().transform().localPosition = {120, -80, 0};
 
-    auto& retry = makeButton(scene, "retryGame", &board, {330, 130}, look::primary, look::primaryLip,
-                             icon(scene, Icon::Retry, 128), "Tekrar");
+    auto& retry = makeButton(scene, "retryGame", &board, {330, 130}, look::primary,
+                             look::primaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
     retry.gameObject().transform().localPosition = {-185, -280, 0};
     bind(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
-    auto& home = makeButton(scene, "anaMenu", &board, {330, 130}, Color::hex(0x4FA3E0), Color::hex(0x2D77B3),
-                            icon(scene, Icon::Home, 128), "Ana Menü");
+    auto& home = makeButton(scene, "anaMenu", &board, {330, 130}, Color::hex(0x4FA3E0),
+                            Color::hex(0x2D77B3), icon(scene, Icon::Home, 128), "Ana Menü");
     home.gameObject().transform().localPosition = {185, -280, 0};
     bind(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
 
@@ -414,7 +424,8 @@ GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityCo
     ctrl.scoreboard = &board;
     ctrl.scoreText = &score;
     ctrl.scoreImage = gradeObj.getComponent<Image>();
-    ctrl.scoreSprite = {emoji(scene, "trophy", Icon::Trophy), emoji(scene, "star-struck", Icon::Smile),
+    ctrl.scoreSprite = {emoji(scene, "trophy", Icon::Trophy),
+                        emoji(scene, "star-struck", Icon::Smile),
                         emoji(scene, "thumbs-up-default", Icon::ThumbsUp)};
     if (ctrl.scoreImage) ctrl.scoreImage->setSprite(ctrl.scoreSprite.front());
     ctrl.stars = &starsObj;
@@ -428,7 +439,8 @@ void buildControllerSounds(Scene& scene, const ActivityScene& parts, ActivityCon
     auto& theme = scene.createObject("temeAS", &owner).addComponent<engine::AudioSource>();
     theme.setClip(themeMusic());
     theme.setVolume(0.35f);  // the theme sits under the voices
-    auto& confetti = scene.createObject("confettiSound", &owner).addComponent<engine::AudioSource>();
+    auto& confetti =
+        scene.createObject("confettiSound", &owner).addComponent<engine::AudioSource>();
     confetti.setClip(sfx("confetti"));
     confetti.setVolume(0.8f);
     ctrl.temeAS = &theme;
@@ -440,12 +452,14 @@ void buildControllerSounds(Scene& scene, const ActivityScene& parts, ActivityCon
 
 // ---- Tutorials ----
 
-GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts, TutorialController& tutorial,
+GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
+                               TutorialController& tutorial,
                                const std::vector<TutorialLine>& lines) {
     auto& panel = makePanel(scene, "tutorialPanel", parts.tutorial, {1440, 172}, 40);
     panel.getComponent<Image>()->raycastTarget = false;  // the child can play under it
     placeAt(panel, {0.5f, 0}, {0, 108});
-    auto& guide = iconObject(scene, "tutorialRehber", &panel, emoji(scene, "owl", Icon::Smile), {150, 150});
+    auto& guide =
+        iconObject(scene, "tutorialRehber", &panel, emoji(scene, "owl", Icon::Smile), {150, 150});
     guide.transform().localPosition = {-625, 8, 0};
     auto& text = makeLabel(scene, "tutorialText", &panel, {1230, 150}, "", 46);
     text.style.hAlign = engine::HAlign::Left;
@@ -496,28 +510,36 @@ GameObject& buildInfoPanel(Scene& scene, const ActivityScene& parts, TutorialCon
 }
 
 GameObject& buildTapHint(Scene& scene, GameObject* parent, Vec2 at, std::string name) {
-    auto& hand = iconObject(scene, std::move(name), parent,
-                            emoji(scene, "backhand-index-pointing-up-default", Icon::Tap, 192), {150, 150});
+    auto& hand =
+        iconObject(scene, std::move(name), parent,
+                   emoji(scene, "backhand-index-pointing-up-default", Icon::Tap, 192), {150, 150});
     // The fingertip is the top of the picture: put it on the point.
     hand.transform().localPosition = {at.x + 20, at.y - 70, 0};
     auto& an = hand.addComponent<Animator>();
     AnimationClip tap(1.0f, true);
-    tap.scale({{0, {1, 1, 1}}, {0.25f, {0.82f, 0.82f, 1}, Ease::InOut}, {0.5f, {1, 1, 1}, Ease::Out}, {1.0f, {1, 1, 1}}});
-    tap.position({{0, {at.x + 20, at.y - 60, 0}}, {0.25f, {at.x + 20, at.y - 75, 0}}, {0.5f, {at.x + 20, at.y - 60, 0}}});
+    tap.scale({{0, {1, 1, 1}},
+               {0.25f, {0.82f, 0.82f, 1}, Ease::InOut},
+               {0.5f, {1, 1, 1}, Ease::Out},
+               {1.0f, {1, 1, 1}}});
+    tap.position({{0, {at.x + 20, at.y - 60, 0}},
+                  {0.25f, {at.x + 20, at.y - 75, 0}},
+                  {0.5f, {at.x + 20, at.y - 60, 0}}});
     an.addState("tapHintLoop", tap);
     hand.hide();
     return hand;
 }
 
 GameObject& buildDragHint(Scene& scene, GameObject* parent, Vec2 from, Vec2 to, std::string name) {
-    auto& hand = iconObject(scene, std::move(name), parent,
-                            emoji(scene, "backhand-index-pointing-up-default", Icon::Tap, 192), {150, 150});
+    auto& hand =
+        iconObject(scene, std::move(name), parent,
+                   emoji(scene, "backhand-index-pointing-up-default", Icon::Tap, 192), {150, 150});
     const Vec3 a{from.x + 20, from.y - 70, 0}, b{to.x + 20, to.y - 70, 0};
     hand.transform().localPosition = a;
     auto& an = hand.addComponent<Animator>();
     AnimationClip drag(2.0f, true);
     drag.position({{0, a}, {0.3f, a}, {1.4f, b, Ease::InOut}, {2.0f, b}});
-    drag.scale({{0, {1, 1, 1}}, {0.3f, {0.85f, 0.85f, 1}}, {1.4f, {0.85f, 0.85f, 1}}, {1.6f, {1, 1, 1}}});
+    drag.scale(
+        {{0, {1, 1, 1}}, {0.3f, {0.85f, 0.85f, 1}}, {1.4f, {0.85f, 0.85f, 1}}, {1.6f, {1, 1, 1}}});
     an.addState("dragHintLoop", drag);
     hand.hide();
     return hand;

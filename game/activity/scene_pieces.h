@@ -40,7 +40,8 @@ ActivityScene buildActivityScene(engine::Scene& scene, Backdrop backdrop = Backd
 // ---- Small parts ----
 
 /// A UI container named `name` stretched over `parent`.
-engine::GameObject& makeStretched(engine::Scene& scene, std::string name, engine::GameObject* parent);
+engine::GameObject& makeStretched(engine::Scene& scene, std::string name,
+                                  engine::GameObject* parent);
 /// A text label of `size` at its parent's centre.
 engine::Text& makeLabel(engine::Scene& scene, std::string name, engine::GameObject* parent,
                         engine::Vec2 size, std::string text, float fontSize = 48,
@@ -96,7 +97,7 @@ void buildControllerSounds(engine::Scene& scene, const ActivityScene& parts,
 /// One line of a tutorial script as a scene builder gives it.
 struct TutorialLine {
     std::string text;
-    std::string voiceFile;                  ///< under assets/voice; "" for none
+    std::string voiceFile;  ///< under assets/voice; "" for none
     engine::GameObject* animation = nullptr;
     bool isStop = false;
 };
@@ -115,6 +116,7 @@ engine::GameObject& buildTapHint(engine::Scene& scene, engine::GameObject* paren
                                  std::string name = "tapHint");
 /// A pointing hand (hidden) that drags from `from` to `to` over and over.
 engine::GameObject& buildDragHint(engine::Scene& scene, engine::GameObject* parent,
-                                  engine::Vec2 from, engine::Vec2 to, std::string name = "dragHint");
+                                  engine::Vec2 from, engine::Vec2 to,
+                                  std::string name = "dragHint");
 
 }  // namespace game

@@ -30,7 +30,9 @@ std::shared_ptr<engine::AudioClip> sfx(const std::string& name) {
     return assetSound("sfx/" + name + ".mp3");
 }
 
-std::shared_ptr<engine::AudioClip> themeMusic() { return assetSound("music/theme.mp3"); }
+std::shared_ptr<engine::AudioClip> themeMusic() {
+    return assetSound("music/theme.mp3");
+}
 
 std::shared_ptr<engine::AudioClip> voice(const std::string& fileName) {
     return assetSound("voice/" + fileName);

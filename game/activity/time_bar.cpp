@@ -6,7 +6,9 @@ namespace game {
 
 namespace {
 // The whole seconds of `t`, the fraction dropped (towards zero, so -0.4 shows 0).
-std::string wholeSeconds(float t) { return std::to_string(static_cast<int>(t)); }
+std::string wholeSeconds(float t) {
+    return std::to_string(static_cast<int>(t));
+}
 }  // namespace
 
 void timeBar::SetMaxTime(float time) {

@@ -11,7 +11,7 @@
 namespace game {
 
 class timeBar : public engine::Component {
-public:
+  public:
     engine::Handle<engine::Slider> slider;
     /// Colour of the fill by the fraction of time left (1 full, 0 empty).
     engine::Gradient gradient;

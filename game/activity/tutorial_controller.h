@@ -20,19 +20,20 @@ namespace game {
 
 /// What the information panel's buttons do besides showing and hiding it.
 enum class TutorialInfo {
-    None,         ///< the tutorial has no information panel
-    ShowHide,     ///< "open" shows it, "close" hides it
-    ShowHideHold, ///< the same, and the time scale is 0 while it is open
+    None,          ///< the tutorial has no information panel
+    ShowHide,      ///< "open" shows it, "close" hides it
+    ShowHideHold,  ///< the same, and the time scale is 0 while it is open
 };
 
 class TutorialController : public engine::Behaviour {
-public:
+  public:
     /// One line of a script.
     struct lettesStop {
-        std::string metinler;                          ///< the text, UTF-8
-        std::shared_ptr<engine::AudioClip> metinSes;   ///< its voice; may be null
-        engine::Handle<engine::GameObject> animasyon;  ///< shown while the line finishes; may be null
-        bool isStop = false;                           ///< the line ends the tutorial
+        std::string metinler;                         ///< the text, UTF-8
+        std::shared_ptr<engine::AudioClip> metinSes;  ///< its voice; may be null
+        engine::Handle<engine::GameObject>
+            animasyon;        ///< shown while the line finishes; may be null
+        bool isStop = false;  ///< the line ends the tutorial
     };
     /// One script.
     struct konusmaMetni {
@@ -64,10 +65,10 @@ public:
     /// Bound to the information panel's buttons: an item named "open" shows it, "close" hides it.
     void info(engine::GameObject& item);
 
-protected:
+  protected:
     TutorialController(std::string key, TutorialInfo info) : key_(std::move(key)), info_(info) {}
 
-private:
+  private:
     bool voicePlaying() const { return tutorialAS && tutorialAS->isPlaying(); }
     std::string key_;
     TutorialInfo info_;

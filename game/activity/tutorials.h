@@ -6,12 +6,12 @@
 
 namespace game {
 
-#define KELIME_TUTORIAL(cls, key, infoMode)                                       \
-    /** The spoken tutorial of its activity scene; seen once it writes key. */    \
-    class cls : public TutorialController {                                        \
-    public:                                                                        \
-        cls() : TutorialController(key, infoMode) {}                               \
-        const char* typeName() const override { return #cls; }                     \
+#define KELIME_TUTORIAL(cls, key, infoMode)                                    \
+    /** The spoken tutorial of its activity scene; seen once it writes key. */ \
+    class cls : public TutorialController {                                    \
+      public:                                                                  \
+        cls() : TutorialController(key, infoMode) {}                           \
+        const char* typeName() const override { return #cls; }                 \
     };
 
 KELIME_TUTORIAL(kartTutorial, settingsKey::tutorialKart, TutorialInfo::None)
@@ -29,7 +29,7 @@ KELIME_TUTORIAL(sesKomuTutorial, settingsKey::sesKomuTutorial, TutorialInfo::Sho
 /// The drone quiz's tutorial: holds the game while its information panel is open. `controller`
 /// is a reference to the activity's controller object that the tutorial never uses.
 class droneTutorial : public TutorialController {
-public:
+  public:
     droneTutorial() : TutorialController(settingsKey::tutorialDrone, TutorialInfo::ShowHideHold) {}
     const char* typeName() const override { return "droneTutorial"; }
     engine::Handle<engine::GameObject> controller;

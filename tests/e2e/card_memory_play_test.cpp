@@ -24,7 +24,8 @@ void seedLaterStart(const e2e::Sandbox& box) {
     std::time_t t = std::time(nullptr);
     char when[32];
     std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
-    box.write("config/settings.json", nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}}).dump());
+    box.write("config/settings.json",
+              nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}}).dump());
 }
 
 std::string tap(const std::string& name, int nth = 0) {
@@ -34,16 +35,19 @@ std::string tap(const std::string& name, int nth = 0) {
 // Start scene to the activity, the tutorial's first line, then the play button and the preview.
 std::string toPlay() {
     return "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 20}\n"
-           "{\"wait\": 0.2}\n" + tap("Hayvanlar") +
-           "{\"wait\": 1.6}\n" + tap("Hafıza Kartları:hayvan-kart:MGL01") +
+           "{\"wait\": 0.2}\n" +
+           tap("Hayvanlar") + "{\"wait\": 1.6}\n" + tap("Hafıza Kartları:hayvan-kart:MGL01") +
            "{\"waitUntil\": {\"scene\": \"MGL01\"}, \"timeout\": 30}\n"
            "{\"waitUntil\": {\"object\": \"tutorialPanel\"}, \"timeout\": 5}\n"
-           "{\"waitUntil\": {\"text\": \"tutorialText\", \"equals\": \"Merhaba! Bu oyunda resimleri ve kelimeleri eşleştireceğiz.\"}, \"timeout\": 10}\n"
+           "{\"waitUntil\": {\"text\": \"tutorialText\", \"equals\": \"Merhaba! Bu oyunda "
+           "resimleri ve kelimeleri eşleştireceğiz.\"}, \"timeout\": 10}\n"
            "{\"waitUntil\": {\"object\": \"playbutton\"}, \"timeout\": 5}\n" +
            tap("playbutton") + "{\"wait\": 6}\n";
 }
 
-std::string wrongPair() { return tap("cat") + tap("dog") + "{\"wait\": 3.2}\n"; }
+std::string wrongPair() {
+    return tap("cat") + tap("dog") + "{\"wait\": 3.2}\n";
+}
 
 std::string allPairs() {
     std::string s;
@@ -71,11 +75,12 @@ Outcome play(const std::string& name, const std::string& turns, const std::strin
     seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     EXPECT_FALSE(server.baseUrl().empty());
-    box.write("play.jsonl", toPlay() + turns + "{\"expect\": {\"text\": \"scoreText\", \"equals\": \"" +
+    box.write("play.jsonl", toPlay() + turns +
+                                "{\"expect\": {\"text\": \"scoreText\", \"equals\": \"" +
                                 expectedScore + "\"}}\n");
     auto args = server.gameArgs();
-    args.insert(args.end(), {"--seed", "3", "--script", box.file("play.jsonl"), "--dump", box.file("end.json"),
-                             "--seconds", "240"});
+    args.insert(args.end(), {"--seed", "3", "--script", box.file("play.jsonl"), "--dump",
+                             box.file("end.json"), "--seconds", "240"});
     auto r = e2e::runKelime(box, args);
     Outcome o{r.exitCode, r.output, nlohmann::json::object()};
     if (fs::exists(box.root / "end.json")) o.dump = box.readJson("end.json");
@@ -87,7 +92,8 @@ TEST(CardMemoryPlay, AllPairsFoundScoreAHundredWithThreeStars) {
     ASSERT_EQ(o.exitCode, 0) << o.output;
     EXPECT_EQ(o.dump["scene"], "MGL01");
     EXPECT_EQ(litStars(o.dump), 3);
-    EXPECT_EQ(o.dump["settings"].value("tutorialKart", 0), 1) << "the tutorial ran to its last line";
+    EXPECT_EQ(o.dump["settings"].value("tutorialKart", 0), 1)
+        << "the tutorial ran to its last line";
     const nlohmann::json* grade = e2e::findObject(o.dump["objects"], "scoreImage");
     ASSERT_TRUE(grade);
     EXPECT_EQ(grade->value("sprite", ""), "trophy");

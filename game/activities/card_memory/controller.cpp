@@ -31,7 +31,9 @@ ActivityTraits cardMemoryTraits() {
     return t;
 }
 
-engine::Button* tapOf(GameObject* card) { return card ? card->getComponent<engine::Button>() : nullptr; }
+engine::Button* tapOf(GameObject* card) {
+    return card ? card->getComponent<engine::Button>() : nullptr;
+}
 
 }  // namespace
 
@@ -49,9 +51,13 @@ void controller::pictureLoaded(kartlar& k, engine::SpritePtr sprite) {
     k.isSprite = true;
 }
 
-bool controller::keepItem(const kartlar& k) const { return k.isSprite && k.kartCevapText.has_value(); }
+bool controller::keepItem(const kartlar& k) const {
+    return k.isSprite && k.kartCevapText.has_value();
+}
 
-int controller::computeScore() { return scoreHesaplaQuiz(kartSayisi, dogruCevapSay - ucluYanlisSay); }
+int controller::computeScore() {
+    return scoreHesaplaQuiz(kartSayisi, dogruCevapSay - ucluYanlisSay);
+}
 
 void controller::beforeStart() {
     if (pauseBtn) pauseBtn->setInteractable(true);
@@ -70,13 +76,15 @@ void controller::playButton() {
 
 GameObject* controller::deal(const kartlar& k, bool wordCard) {
     if (!item || !itemParent) return nullptr;
-    GameObject& card = scene().instantiate(item, itemParent->transform().position(), 0, itemParent.get());
+    GameObject& card =
+        scene().instantiate(item, itemParent->transform().position(), 0, itemParent.get());
     card.transform().localScale = {1, 1, 1};
     if (GameObject* face = card.child(wordCard ? 1 : 0)) {
         face->show();
         if (GameObject* content = face->child(0)) {
             if (wordCard) {
-                if (auto* text = content->getComponent<engine::Text>()) text->setText(*k.kartCevapText);
+                if (auto* text = content->getComponent<engine::Text>())
+                    text->setText(*k.kartCevapText);
             } else if (auto* img = content->getComponent<engine::Image>()) {
                 img->setSprite(k.KartImg);
             }
@@ -150,7 +158,8 @@ void controller::clickItem(GameObject& card) {
     }
     for (const auto& picked : secilenKartlar)
         if (GameObject* c = picked.get())
-            spawnEffect(pair ? correctFX : wrongFX, c->transform().position(), engine::Vec3{1, 1, 1}, 5.0);
+            spawnEffect(pair ? correctFX : wrongFX, c->transform().position(),
+                        engine::Vec3{1, 1, 1}, 5.0);
     startCoroutine(secilenKartCevir(engine::Handle<GameObject>(&card), pair));
 }
 

@@ -27,7 +27,7 @@ struct cardMemoryKartlar {
 };
 
 class controller : public ActivityControllerOf<cardMemoryKartlar> {
-public:
+  public:
     using kartlar = cardMemoryKartlar;
 
     controller();
@@ -80,7 +80,7 @@ public:
 
     void update() override;
 
-protected:
+  protected:
     std::shared_ptr<kartlar> makeItem(const questionsModel& question) override;
     void pictureLoaded(kartlar& item, engine::SpritePtr sprite) override;
     bool keepItem(const kartlar& item) const override;
@@ -92,7 +92,7 @@ protected:
     void beforeResume() override;
     void onResume() override;
 
-private:
+  private:
     void setTaps(bool on);
     void playOnAllCards(const char* state);
     engine::GameObject* deal(const kartlar& k, bool wordCard);

@@ -41,7 +41,8 @@ GameObject& buildCard(Scene& scene) {
     card.addComponent<engine::Button>().pressDepth = 0;
 
     auto& picture = engine::createUiObject(scene, "resim", &card, {kCard, kCard});
-    auto& pictureImg = engine::createUiObject(scene, "resimImg", &picture, {kCard - 60, kCard - 60});
+    auto& pictureImg =
+        engine::createUiObject(scene, "resimImg", &picture, {kCard - 60, kCard - 60});
     auto& img = pictureImg.addComponent<Image>();
     img.preserveAspect = true;
     img.raycastTarget = false;
@@ -74,7 +75,8 @@ GameObject& buildCard(Scene& scene) {
     an.addState("kartBekle");
     auto flip = [](bool open) {
         AnimationClip clip(0.3f);
-        clip.scale({{0, {1, 1, 1}}, {0.15f, {0.02f, 1, 1}, Ease::In}, {0.3f, {1, 1, 1}, Ease::Out}});
+        clip.scale(
+            {{0, {1, 1, 1}}, {0.15f, {0.02f, 1, 1}, Ease::In}, {0.3f, {1, 1, 1}, Ease::Out}});
         clip.active({{0, !open}, {0.15f, !open}, {0.151f, open ? false : true}}, "kapak");
         return clip;
     };
@@ -123,10 +125,11 @@ void buildCardMemory(Scene& scene) {
     placeAt(open.gameObject(), {1, 1}, {-90, -90});
     auto& info = makePanel(scene, "infoPanel", parts.panels, {1100, 560}, 48);
     info.getComponent<Image>()->raycastTarget = true;
-    auto& infoText = makeLabel(scene, "infoText", &info, {940, 380},
-                               "Kartlar beş saniye açık kalır, sonra kapanır. İki kart aç: resim ve "
-                               "kelimesi aynıysa eşi buldun! Her üç yanlış eşleşme bir eşi götürür.",
-                               46);
+    auto& infoText =
+        makeLabel(scene, "infoText", &info, {940, 380},
+                  "Kartlar beş saniye açık kalır, sonra kapanır. İki kart aç: resim ve "
+                  "kelimesi aynıysa eşi buldun! Her üç yanlış eşleşme bir eşi götürür.",
+                  46);
     infoText.style.font = engine::FontStyle::Regular;
     infoText.gameObject().transform().localPosition = {0, -10, 0};
     auto& close = makeButton(scene, "close", &info, {110, 110}, look::error, Color::hex(0xC73A3F),
@@ -148,16 +151,19 @@ void buildCardMemory(Scene& scene) {
     // The hand points at the first card of the table.
     const Vec2 firstCard{-tableSize.x / 2 + kCard / 2, kTableY + tableSize.y / 2 - kCard / 2};
     GameObject& hint = buildTapHint(scene, parts.tutorial, firstCard);
-    buildTutorialPanel(scene, parts, tutorial,
-                       {{"Merhaba! Bu oyunda resimleri ve kelimeleri eşleştireceğiz.", "tutorialKart-1.mp3"},
-                        {"Önce bütün kartlara iyi bak. Biraz sonra kartlar kapanacak.", "tutorialKart-2.mp3"},
-                        {"Bir karta dokun, sonra onun eşini bul.", "tutorialKart-3.mp3", &hint},
-                        {"Bütün eşleri bulunca yıldızları kazanırsın. Hadi başlayalım!",
-                         "tutorialKart-4.mp3", nullptr, true}});
+    buildTutorialPanel(
+        scene, parts, tutorial,
+        {{"Merhaba! Bu oyunda resimleri ve kelimeleri eşleştireceğiz.", "tutorialKart-1.mp3"},
+         {"Önce bütün kartlara iyi bak. Biraz sonra kartlar kapanacak.", "tutorialKart-2.mp3"},
+         {"Bir karta dokun, sonra onun eşini bul.", "tutorialKart-3.mp3", &hint},
+         {"Bütün eşleri bulunca yıldızları kazanırsın. Hadi başlayalım!", "tutorialKart-4.mp3",
+          nullptr, true}});
 }
 
 }  // namespace
 
-void registerCardMemoryScene() { engine::SceneManager::registerScene("MGL01", buildCardMemory); }
+void registerCardMemoryScene() {
+    engine::SceneManager::registerScene("MGL01", buildCardMemory);
+}
 
 }  // namespace game

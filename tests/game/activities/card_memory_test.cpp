@@ -10,7 +10,7 @@ namespace acttest {
 namespace {
 
 class CardMemoryTest : public ActivityTest {
-protected:
+  protected:
     void SetUp() override {
         ActivityTest::SetUp();
         game::registerCardMemoryScene();
@@ -150,8 +150,9 @@ TEST_F(CardMemoryTest, EveryThirdWrongPairCostsAPair) {
         const char* grade;
         int stars;
     };
-    for (const Case c : {Case{2, 100, "trophy", 3}, Case{3, 75, "star-struck", 2},
-                         Case{9, 25, "thumbs-up-default", 1}, Case{12, 0, "thumbs-up-default", 0}}) {
+    for (const Case c :
+         {Case{2, 100, "trophy", 3}, Case{3, 75, "star-struck", 2},
+          Case{9, 25, "thumbs-up-default", 1}, Case{12, 0, "thumbs-up-default", 0}}) {
         SCOPED_TRACE(std::to_string(c.wrong) + " wrong pairs");
         play();
         for (int i = 0; i < c.wrong; ++i) wrongPair();
@@ -163,7 +164,8 @@ TEST_F(CardMemoryTest, EveryThirdWrongPairCostsAPair) {
         tap("w4", 1);
         EXPECT_TRUE(ctrl().oyunBitti);
         EXPECT_EQ(ctrl().score, c.score);
-        EXPECT_EQ(scene().find("scoreText")->getComponent<engine::Text>()->text(), std::to_string(c.score));
+        EXPECT_EQ(scene().find("scoreText")->getComponent<engine::Text>()->text(),
+                  std::to_string(c.score));
         EXPECT_EQ(scene().find("scoreImage")->getComponent<engine::Image>()->sprite->name, c.grade);
         run(4);
         int lit = 0;

@@ -57,7 +57,7 @@ inline std::filesystem::path scratch(const std::string& name) {
 }
 
 class ActivityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::resetAll();
         Time::setTimeScale(1);
@@ -109,7 +109,8 @@ protected:
             // Consecutive activities of one unit name share a unit; a name met again later
             // makes a second unit of that name.
             firebaseController::unitsModel* unit = nullptr;
-            if (!proje.units->empty() && proje.units->back().name == a.unit) unit = &proje.units->back();
+            if (!proje.units->empty() && proje.units->back().name == a.unit)
+                unit = &proje.units->back();
             if (!unit) {
                 proje.units->emplace_back();
                 unit = &proje.units->back();
@@ -144,7 +145,9 @@ protected:
     /// `n` pictures named "<stem>N.png" and questions for them.
     std::vector<Q> pictureQuestions(int n, const std::string& stem = "w") {
         std::vector<Q> qs;
-        for (int i = 1; i <= n; ++i) qs.push_back({stem + std::to_string(i), png(stem + std::to_string(i) + ".png"), std::nullopt});
+        for (int i = 1; i <= n; ++i)
+            qs.push_back(
+                {stem + std::to_string(i), png(stem + std::to_string(i) + ".png"), std::nullopt});
         return qs;
     }
 

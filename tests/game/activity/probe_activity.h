@@ -17,7 +17,7 @@ struct probeItem {
 };
 
 class probeController : public game::ActivityControllerOf<probeItem> {
-public:
+  public:
     /// The traits the next probe scene's controller is built with.
     static inline game::ActivityTraits nextTraits;
     static game::ActivityTraits defaults() {
@@ -35,7 +35,7 @@ public:
     probeController() : ActivityControllerOf<probeItem>(nextTraits, soruList) {}
     const char* typeName() const override { return "probeController"; }
 
-protected:
+  protected:
     std::shared_ptr<probeItem> makeItem(const questionsModel& q) override {
         auto item = std::make_shared<probeItem>();
         item->soru = q.text;
@@ -77,7 +77,8 @@ inline void registerProbeScene() {
         game::buildPauseButton(scene, parts, ctrl);
         game::buildSideMenu(scene, parts, ctrl);
         game::buildScoreboard(scene, parts, ctrl);
-        if (ctrl.traits().countdown != game::Countdown::None) game::buildTimeBar(scene, parts, ctrl);
+        if (ctrl.traits().countdown != game::Countdown::None)
+            game::buildTimeBar(scene, parts, ctrl);
     });
 }
 

@@ -7,7 +7,7 @@ namespace acttest {
 namespace {
 
 class QuestionListTest : public ActivityTest {
-protected:
+  protected:
     void open(game::ActivityTraits traits = probeController::defaults()) {
         probeController::nextTraits = traits;
         registerProbeScene();
@@ -24,9 +24,11 @@ protected:
 TEST_F(QuestionListTest, LookupCollectsEveryMatchingUnitAndActivityInCatalogueOrder) {
     const A chosen{"Hayvanlar", "Eşleştir", "k1", "TST01", pictureQuestions(2, "a")};
     catalogue({chosen,
-               {"Hayvanlar", "Eşleştir", "k2", "TST01", pictureQuestions(1, "other")},  // same name, other key
-               {"Meyveler", "Eşleştir", "k1", "TST01", pictureQuestions(1, "fruit")},   // other unit
-               {"Hayvanlar", "Eşleştir", "k1", "TST01", pictureQuestions(2, "b")}});   // a second unit "Hayvanlar"
+               {"Hayvanlar", "Eşleştir", "k2", "TST01",
+                pictureQuestions(1, "other")},  // same name, other key
+               {"Meyveler", "Eşleştir", "k1", "TST01", pictureQuestions(1, "fruit")},  // other unit
+               {"Hayvanlar", "Eşleştir", "k1", "TST01",
+                pictureQuestions(2, "b")}});  // a second unit "Hayvanlar"
     select(chosen);
     open();
     EXPECT_EQ(texts(), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
@@ -36,7 +38,10 @@ TEST_F(QuestionListTest, LookupCollectsEveryMatchingUnitAndActivityInCatalogueOr
 TEST_F(QuestionListTest, PruningKeepsOnlyItemsWhoseMediaLoadedAfterATenthOfASecond) {
     game::ActivityTraits traits = probeController::defaults();
     traits.usesSounds = true;
-    catalogue({{"U", "Etkinlik", "k", "TST01",
+    catalogue({{"U",
+                "Etkinlik",
+                "k",
+                "TST01",
                 {{"ok", png("ok.png"), mp3("ok.mp3")},
                  {"noPicture", std::nullopt, mp3("np.mp3")},
                  {"missingPicture", std::string("missing.png"), mp3("mp.mp3")},
@@ -52,7 +57,9 @@ TEST_F(QuestionListTest, PruningKeepsOnlyItemsWhoseMediaLoadedAfterATenthOfASeco
     const auto lines = log::stopCapture();
     EXPECT_EQ(texts(), (std::vector<std::string>{"ok", "ok2"}));
     EXPECT_EQ(probe().soruSayisi, 2);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with("nop"); }), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.ends_with("nop"); }),
+              2);
     EXPECT_TRUE(scene().find("playbutton"));
     EXPECT_TRUE(scene().find("confetiFX")) << "the play button's confetti";
 }

@@ -10,15 +10,16 @@ TEST(ScoreHesaplaQuiz, SinglePrecisionRoundedHalvesToEven) {
     struct Case {
         int questions, right, score;
     };
-    const Case cases[] = {{3, 2, 67}, {8, 1, 12}, {8, 3, 38}, {8, 5, 62}, {4, 3, 75},  {4, 1, 25},
-                          {4, 4, 100}, {3, 1, 33}, {4, 0, 0},  {4, -1, -25}, {6, 5, 83}, {7, 3, 43}};
+    const Case cases[] = {{3, 2, 67}, {8, 1, 12},   {8, 3, 38},  {8, 5, 62},
+                          {4, 3, 75}, {4, 1, 25},   {4, 4, 100}, {3, 1, 33},
+                          {4, 0, 0},  {4, -1, -25}, {6, 5, 83},  {7, 3, 43}};
     for (const Case& c : cases)
         EXPECT_EQ(game::ActivityController::scoreHesaplaQuiz(c.questions, c.right), c.score)
             << c.right << " of " << c.questions;
 }
 
 class EndGameTest : public ActivityTest {
-protected:
+  protected:
     void open(game::ActivityTraits traits) {
         probeController::nextTraits = traits;
         registerProbeScene();
@@ -52,12 +53,12 @@ TEST_F(EndGameTest, GradingPictureStarsAndLabelFollowTheScore) {
     };
     using D = game::ScoreDisplay;
     const Case cases[] = {
-        {100, D::NegativeToZero, 100, "100", 0, 3}, {80, D::NegativeToZero, 80, "80", 0, 3},
-        {79, D::NegativeToZero, 79, "79", 1, 2},    {50, D::NegativeToZero, 50, "50", 1, 2},
-        {49, D::NegativeToZero, 49, "49", 2, 1},    {1, D::NegativeToZero, 1, "1", 2, 1},
-        {0, D::NegativeToZero, 0, "0", 2, 0},       {-20, D::NegativeToZero, 0, "0", 2, 0},
+        {100, D::NegativeToZero, 100, "100", 0, 3},  {80, D::NegativeToZero, 80, "80", 0, 3},
+        {79, D::NegativeToZero, 79, "79", 1, 2},     {50, D::NegativeToZero, 50, "50", 1, 2},
+        {49, D::NegativeToZero, 49, "49", 2, 1},     {1, D::NegativeToZero, 1, "1", 2, 1},
+        {0, D::NegativeToZero, 0, "0", 2, 0},        {-20, D::NegativeToZero, 0, "0", 2, 0},
         {-20, D::LabelZeroBelowOne, -20, "0", 2, 0}, {130, D::LabelClamp, 130, "100", 0, 3},
-        {130, D::ClampScore, 100, "100", 0, 3},     {-5, D::ClampScore, 0, "0", 2, 0},
+        {130, D::ClampScore, 100, "100", 0, 3},      {-5, D::ClampScore, 0, "0", 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.right) + " right, display " + std::to_string(int(c.display)));

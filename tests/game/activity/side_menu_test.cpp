@@ -9,7 +9,7 @@ namespace acttest {
 namespace {
 
 class SideMenuTest : public ActivityTest {
-protected:
+  protected:
     void open(game::ActivityTraits traits = probeController::defaults()) {
         probeController::nextTraits = traits;
         registerProbeScene();
@@ -36,7 +36,8 @@ TEST_F(SideMenuTest, PauseOpensTheMenuAndFreezesTheGameHalfASecondLater) {
     EXPECT_EQ(Time::timeScale(), 1);
     run(0.2);
     EXPECT_EQ(Time::timeScale(), 0);
-    for (const char* b : {"resume", "sesAcik", "retryGame", "anaMenu"}) EXPECT_TRUE(buttonOn(b)) << b;
+    for (const char* b : {"resume", "sesAcik", "retryGame", "anaMenu"})
+        EXPECT_TRUE(buttonOn(b)) << b;
 
     tap("resume");
     EXPECT_EQ(Time::timeScale(), 1);
@@ -44,7 +45,8 @@ TEST_F(SideMenuTest, PauseOpensTheMenuAndFreezesTheGameHalfASecondLater) {
     EXPECT_FALSE(probe().isPuause);
     EXPECT_FALSE(menu().child(0)->activeSelf());
     EXPECT_EQ(menuState(), "solMenuExit");
-    for (const char* b : {"resume", "sesAcik", "retryGame", "anaMenu"}) EXPECT_FALSE(buttonOn(b)) << b;
+    for (const char* b : {"resume", "sesAcik", "retryGame", "anaMenu"})
+        EXPECT_FALSE(buttonOn(b)) << b;
 }
 
 TEST_F(SideMenuTest, ATouchInTheRightTwoThirdsClosesTheMenuWhereTheActivityAllowsIt) {
@@ -55,7 +57,8 @@ TEST_F(SideMenuTest, ATouchInTheRightTwoThirdsClosesTheMenuWhereTheActivityAllow
     };
     for (const Case c : {Case{0.2f, true, false}, Case{0.5f, true, true}, Case{0.95f, true, true},
                          Case{0.5f, false, false}}) {
-        SCOPED_TRACE("x " + std::to_string(c.x) + (c.touchOutsideCloses ? "" : ", no touch outside"));
+        SCOPED_TRACE("x " + std::to_string(c.x) +
+                     (c.touchOutsideCloses ? "" : ", no touch outside"));
         auto traits = probeController::defaults();
         traits.touchOutsideCloses = c.touchOutsideCloses;
         open(traits);

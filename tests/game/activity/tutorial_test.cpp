@@ -18,7 +18,7 @@ std::shared_ptr<AudioClip> silenceOf(double sec) {
 const std::string k25 = "Kartlara iyi bak, haydi!!";  // 25 characters
 
 class TutorialTest : public ActivityTest {
-public:
+  public:
     /// A scene with tutorial class T, its panel and the given lines; line `hintLine` gets the
     /// tap hint as its animation.
     template <class T>
@@ -37,7 +37,8 @@ public:
     TutorialController& tutorial() {
         return *scene().find("tutorial")->getComponent<TutorialController>();
     }
-protected:
+
+  protected:
     std::string shown() { return tutorial().tutorialText->text(); }
     void setVoice(size_t line, double sec) {
         tutorial()._konusmaMetniList[0]._lettersList[line].metinSes = silenceOf(sec);
