@@ -70,6 +70,19 @@ TEST_F(SideMenuTest, ATouchInTheRightTwoThirdsClosesTheMenuWhereTheActivityAllow
     }
 }
 
+TEST_F(SideMenuTest, TheVoiceAnswerMenuNeverFreezesTheGame) {
+    auto traits = probeController::defaults();
+    traits.menuFreezesGame = false;
+    open(traits);
+    Time::setTimeScale(0.5f);  // whatever it was stays
+    probe().pause();
+    run(1);
+    EXPECT_TRUE(buttonOn("resume"));
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+    probe().resume();
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+}
+
 TEST_F(SideMenuTest, ClosingWithinHalfASecondLeavesTheGameRunning) {
     open();
     probe().pause();
