@@ -234,11 +234,10 @@ void eslestirController::yanlisCevap() {
 }
 
 engine::Task eslestirController::cevapDogruItemAdd() {
-    engine::Handle<engine::AudioSource> as = as_, word = soruAS;
-    co_await engine::waitUntil([as] { return !as || !as->isPlaying(); });
+    co_await engine::waitUntil([this] { return !as_ || !as_->isPlaying(); });
     co_await engine::wait(0.5);
-    if (word) word->play();
-    co_await engine::waitUntil([word] { return !word || !word->isPlaying(); });
+    if (soruAS) soruAS->play();
+    co_await engine::waitUntil([this] { return !soruAS || !soruAS->isPlaying(); });
     co_await engine::wait(0.5);
     if (dogru) dogru->hide();
     if (muhtesem) muhtesem->hide();
