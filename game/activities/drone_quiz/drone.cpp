@@ -1,0 +1,51 @@
+#include "game/activities/drone_quiz/drone.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/render/camera.h"
+#include "game/activities/drone_quiz/controller.h"
+
+namespace game {
+
+void targetMovement::start() {
+    if (engine::GameObject* gm = scene().find("gameController")) _gm = gm;
+}
+
+void targetMovement::update() {
+    if (!isMove) return;
+    if (auto* rb = gameObject().getComponent<engine::Rigidbody2D>()) rb->setVelocity({0, kLiftSpeed});
+}
+
+gameManager* targetMovement::manager() const { return _gm ? _gm->getComponent<gameManager>() : nullptr; }
+
+void targetMovement::countEscape() {
+    if (gameManager* gm = manager()) {
+        ++gm->cevaplanmadiSayac;
+        gm->cevaplanmadiDrone();
+    }
+}
+
+void targetMovement::onTriggerEnter(engine::Collider& other) {
+    if (secilen) countEscape();
+    if (other.gameObject().name != "tetikDelete" || coolDonwn) return;
+    countEscape();
+    coolDonwn = true;
+    // The reset runs on the manager, which lives as long as the scene: a drone removed within
+    // the two seconds must not leave the flag set for good.
+    Behaviour* clock = manager();
+    if (!clock) clock = this;
+    clock->invoke([] { coolDonwn = false; }, kCoolDownSec);
+}
+
+void crosshair::update() {
+    const engine::Camera& cam = engine::Camera::main(scene());
+    engine::Transform& t = transform();
+    const float depth = t.position().z - cam.gameObject().transform().position().z;
+    const engine::Vec3 at = cam.screenToWorld(engine::Input::mousePosition(), depth);
+    t.setPosition({at.x, at.y, t.position().z});
+}
+
+}  // namespace game
