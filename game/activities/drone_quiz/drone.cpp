@@ -15,8 +15,20 @@ void targetMovement::start() {
 }
 
 void targetMovement::update() {
-    if (!isMove) return;
-    if (auto* rb = gameObject().getComponent<engine::Rigidbody2D>()) rb->setVelocity({0, kLiftSpeed});
+    auto* rb = gameObject().getComponent<engine::Rigidbody2D>();
+    if (!rb) return;
+    if (isMove) {
+        // The lift carries the drone's weight, so it climbs at the lift speed itself; gravity
+        // comes back once it is let go.
+        if (rb->gravityScale() != 0) {
+            heldGravity_ = rb->gravityScale();
+            rb->setGravityScale(0);
+        }
+        rb->setVelocity({0, kLiftSpeed});
+    } else if (heldGravity_ != 0) {
+        rb->setGravityScale(heldGravity_);
+        heldGravity_ = 0;
+    }
 }
 
 gameManager* targetMovement::manager() const { return _gm ? _gm->getComponent<gameManager>() : nullptr; }

@@ -9,7 +9,8 @@ namespace game {
 
 class gameManager;
 
-/// On every drone: lifts it while `isMove` and reports its escapes to the game manager.
+/// On every drone: lifts it while `isMove` (holding its gravity off meanwhile) and reports its
+/// escapes to the game manager.
 class targetMovement : public engine::Behaviour {
 public:
     const char* typeName() const override { return "targetMovement"; }
@@ -34,6 +35,7 @@ public:
 private:
     gameManager* manager() const;
     void countEscape();
+    float heldGravity_ = 0;  // the body's gravity scale while the lift holds it at 0
 };
 
 /// The aiming mark: its x and y follow the pointer in world units each frame; z is kept.
