@@ -10,6 +10,7 @@
 #include "game/menu/menu_scenes.h"
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/drone_quiz/controller.h"
 
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
@@ -21,6 +22,7 @@ void registerScenes() {
     game::registerMenuScenes();
     game::registerCardMemoryScene();
     game::registerMatchingScene();
+    game::registerDroneQuizScene();
 }
 
 std::string firstSceneName() { return game::kStartScene; }
