@@ -7,6 +7,7 @@
 namespace game {
 
 void registerBulkDownloadStartScenePart() {
+    firebaseController::offerBulkDownload = &offerBulkDownload;
     addStartScenePart([](engine::Scene& scene, engine::GameObject& canvas, firebaseController& fb) {
         addBulkDownload(scene, canvas, fb);
     });

@@ -143,8 +143,13 @@ void firebaseController::handleReply(const std::string& body) {
         lastOutcome = RequestOutcome::BadReply;
         return;
     }
-    lastOutcome = RequestOutcome::MenuOpened;
-    engine::SceneManager::load("menu");
+    // A reply that names archives offers them first; the download flow opens the menu.
+    if (offerBulkDownload && offerBulkDownload()) {
+        lastOutcome = RequestOutcome::BulkDownloadOffered;
+    } else {
+        lastOutcome = RequestOutcome::MenuOpened;
+        engine::SceneManager::load("menu");
+    }
     engine::log::info("Proje Json:" + projeJson);
 }
 

@@ -3,6 +3,7 @@
 // catalogue slot, the catalogue request to the content server with its offline fallback, and a
 // second decoder that builds the same records from key-to-value dictionaries.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -173,6 +174,10 @@ public:
     /// The content server's base address without a trailing '/'; set from the game
     /// configuration when the start scene is built.
     static inline std::string baseUrl;
+    /// Set by the bulk downloader: offers the last reply's archives in the start scene and returns
+    /// true when it did, so the reply does not open the menu (the download flow goes on from
+    /// there). Game thread. Empty: the menu opens.
+    static inline std::function<bool()> offerBulkDownload;
 
     // ---- Decoding (any thread; never throw). ----
 
@@ -202,6 +207,7 @@ public:
     enum class RequestOutcome {
         None,        ///< not run yet
         MenuOpened,  ///< reply decoded and stored; the menu scene is loading
+        BulkDownloadOffered,  ///< reply decoded and stored; its archives are offered for download
         Refused,     ///< `sonuc` was false; only the speech key was kept
         Failed,      ///< the HTTP request failed; the fallback ran
         BadReply,    ///< the reply or its catalogue did not decode, or storing it failed

@@ -57,6 +57,7 @@ engine::Task InternetConnection::internetConnectionCheck() {
     co_await fb->getDataFromAPi();
     switch (fb->lastOutcome) {
         case firebaseController::RequestOutcome::MenuOpened:
+        case firebaseController::RequestOutcome::BulkDownloadOffered:
         case firebaseController::RequestOutcome::None:
             break;
         case firebaseController::RequestOutcome::Failed:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "run_kelime.h"
@@ -81,21 +82,43 @@ TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheM
     Sandbox box("startup-online");
     ContentServer server;
     ASSERT_FALSE(server.url().empty());
+    // A first start offers the whole project's media; the pupil confirms.
     auto r = start(box, server.url(), server.url() + "/generate_204",
-                   R"({"waitUntil": {"scene": "menu"}, "timeout": 20})"
+                   R"({"waitUntil": {"object": "onay"}, "timeout": 20})"
+                   "\n"
+                   R"({"dump": ")" + box.file("offer.json") + R"("})"
+                   "\n"
+                   R"({"tap": "onay"})"
+                   "\n"
+                   R"({"waitUntil": {"scene": "menu"}, "timeout": 30})"
                    "\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("e2e-gizli-anahtar"), std::string::npos) << "the speech key reached the log";
+    auto offer = box.readJson("offer.json");
+    EXPECT_EQ(offer["settings"]["kq4IlkGiris"], 1);
+    EXPECT_EQ(offer["settings"]["ilkGiriskq4"], 0);
     auto dump = box.readJson("dump.json");
     EXPECT_EQ(dump["scene"], "menu");
-    EXPECT_EQ(dump["settings"]["kq4IlkGiris"], 1);
-    EXPECT_EQ(dump["settings"]["ilkGiriskq4"], 0);
+    EXPECT_EQ(dump["settings"]["ilkGiriskq4"], 1);
+    EXPECT_TRUE(dump["settings"].contains("jsonUpdateDate"));
     const std::string copy = box.read("data/kq4.json");
     EXPECT_NE(copy.find("\"Hayvanlar\""), std::string::npos);
     EXPECT_EQ(box.read("data/kq4offline.json"), copy);
     auto records = nlohmann::json::parse(box.read("data/kq4LastUpdate.json"));
     EXPECT_EQ(records["uniteList"].size(), 5u);
     EXPECT_EQ(records["uniteList"][0]["unitName"], "Hayvanlar");
+    // Every media file of the project is on the device, byte for byte, and no archive is left.
+    namespace fs = std::filesystem;
+    size_t media = 0;
+    for (auto& e : fs::directory_iterator(std::string(KELIME_BINARY_DIR) + "/content/media")) {
+        ++media;
+        auto onDevice = box.data() / e.path().filename();
+        ASSERT_TRUE(fs::exists(onDevice)) << onDevice;
+        EXPECT_EQ(fs::file_size(onDevice), fs::file_size(e.path())) << onDevice;
+    }
+    EXPECT_GT(media, 100u);
+    for (auto& e : fs::directory_iterator(box.data()))
+        EXPECT_NE(e.path().extension(), ".zip") << e.path();
 
     // The server goes away: the next start finds no network and opens the menu from the copy.
     const std::string gone = server.url();
@@ -156,3 +179,25 @@ TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) 
     EXPECT_NE((*text)["text"].get<std::string>().find("İçerik sunucusuna ulaşılamadı"), std::string::npos);
     EXPECT_NE(r.output.find("dosya yok"), std::string::npos);
 }
+
+namespace {
+
+TEST(StartupE2E, DecliningTheMediaOnAFirstStartQuits) {
+    Sandbox box("startup-decline");
+    ContentServer server;
+    ASSERT_FALSE(server.url().empty());
+    auto r = start(box, server.url(), server.url() + "/generate_204",
+                   R"({"waitUntil": {"object": "kapat"}, "timeout": 20})"
+                   "\n"
+                   R"({"tap": "kapat"})"
+                   "\n"
+                   R"({"wait": 5})"
+                   "\n"
+                   R"({"expect": {"scene": "never reached: the game has quit"}})"
+                   "\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Uygulama kapandı"), std::string::npos) << r.output;
+    EXPECT_EQ(box.readJson("dump.json")["scene"], "baslangic");
+}
+
+}  // namespace
