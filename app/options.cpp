@@ -40,6 +40,7 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
     else if (key == "screenshot") o.screenshot = v;
     else if (key == "log") o.logFile = v;
     else if (key == "mic-file") o.micFile = v;
+    else if (key == "culture") o.culture = v;
     else if (key == "size") {
         if (!parseSize(v, o.width, o.height)) return "--size wants WxH (for example 1280x720), got \"" + v + "\"";
     } else if (key == "seed") {
@@ -88,6 +89,7 @@ const char* usageText() {
            "  --frames N           stop after N frames\n"
            "  --seconds S          most game seconds the run may take\n"
            "  --mic-file FILE      play a WAV file as the microphone\n"
+           "  --culture NAME       number and date-time forms: tr-TR (default), en-US, invariant\n"
            "  --connect-timeout S  seconds to connect to the content server or the probe\n"
            "  --request-timeout S  seconds a whole request may take\n"
            "  --help               this text\n";

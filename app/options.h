@@ -25,6 +25,7 @@ struct Options {
     long long frames = -1;
     double seconds = -1;
     std::string micFile;
+    std::string culture;
     double connectTimeoutSec = -1;
     double requestTimeoutSec = -1;
     bool help = false;

@@ -4,6 +4,8 @@
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
 #include "game/catalogue/game_config.h"
+#include "engine/core/log.h"
+#include "game/cache/culture.h"
 #include "game/cache/start_scene_parts.h"
 #include "game/catalogue/scenes.h"
 #include "game/menu/menu_placeholder.h"
@@ -38,6 +40,8 @@ void applyGameOptions(const Options& opts) {
     if (!opts.speechUrl.empty()) c.speechUrl = opts.speechUrl;
     if (opts.connectTimeoutSec > 0) c.connectTimeoutSec = opts.connectTimeoutSec;
     if (opts.requestTimeoutSec > 0) c.totalTimeoutSec = opts.requestTimeoutSec;
+    if (!opts.culture.empty() && !game::setCulture(opts.culture))
+        engine::log::warning("unknown culture \"" + opts.culture + "\"; keeping tr-TR");
 }
 
 void dispatchInput(engine::Scene& scene) { scene.service<engine::EventSystem>().process(); }
