@@ -15,6 +15,7 @@
 #include "engine/audio/microphone.h"
 #include "engine/automation/program_host.h"
 #include "engine/automation/script.h"
+#include "engine/automation/script_stream.h"
 #include "engine/core/frame.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -86,7 +87,12 @@ int main(int argc, char** argv) {
 
     // The script is read before anything opens, so a bad one is bad usage.
     std::vector<ScriptCommand> script;
-    if (!opts.script.empty()) {
+    ScriptStream stream;
+    const bool streamed = !opts.script.empty() && ScriptStream::isPipe(opts.script);
+    if (streamed) {
+        std::string err;
+        if (!stream.open(opts.script, err)) return usage(err);
+    } else if (!opts.script.empty()) {
         bool ok = false;
         std::string text = readText(opts.script, ok);
         if (!ok) return usage("cannot read the script " + opts.script);
@@ -149,6 +155,7 @@ int main(int argc, char** argv) {
     ProgramHost host(*renderer);
     std::unique_ptr<ScriptRunner> runner;
     if (!opts.script.empty()) runner = std::make_unique<ScriptRunner>(std::move(script), host);
+    if (streamed) runner->setOpenEnded(true);
 
     SceneManager::loadImmediately(first);
     FrameRunner frames;
@@ -176,6 +183,23 @@ int main(int argc, char** argv) {
             if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 Screen::setSize(ev.window.data1, ev.window.data2);
             Input::handleEvent(ev);
+        }
+        if (streamed && !stream.closed()) {
+            // Lock-step: while every command so far has run, no frame runs until the next arrives.
+            std::vector<ScriptCommand> more;
+            std::string err;
+            for (;;) {
+                if (!stream.poll(more, err)) {
+                    std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(), err.c_str());
+                    exitCode = 2;
+                    break;
+                }
+                if (!more.empty() || stream.closed() || !runner->waitingForInput()) break;
+                stream.waitForData(50);
+            }
+            if (exitCode == 2) break;
+            runner->append(std::move(more));
+            if (stream.closed()) runner->setOpenEnded(false);
         }
         if (runner) {
             auto st = runner->beginFrame();

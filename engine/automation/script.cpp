@@ -136,6 +136,10 @@ ParsedScript parseScript(const std::string& text) {
 ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, AutomationHost& host)
     : commands_(std::move(commands)), host_(host) {}
 
+void ScriptRunner::append(std::vector<ScriptCommand> more) {
+    for (auto& c : more) commands_.push_back(std::move(c));
+}
+
 int ScriptRunner::currentLine() const {
     return index_ < commands_.size() ? commands_[index_].line : 0;
 }
@@ -205,7 +209,7 @@ ScriptRunner::Status ScriptRunner::beginFrame() {
         ++index_;
         if (quit_) break;
     }
-    if (status_ == Status::Running) status_ = Status::Done;
+    if (status_ == Status::Running && (!openEnded_ || quit_)) status_ = Status::Done;
     return status_;
 }
 

@@ -48,6 +48,15 @@ public:
     enum class Status { Running, Done, Failed, BadScript };
 
     ScriptRunner(std::vector<ScriptCommand> commands, AutomationHost& host);
+    /// Adds commands at the end (a script streamed through a pipe arrives line by line).
+    void append(std::vector<ScriptCommand> more);
+    /// Open-ended: running out of commands waits for more instead of finishing, until
+    /// setOpenEnded(false) (the stream was closed).
+    void setOpenEnded(bool on) { openEnded_ = on; }
+    /// True when every command so far has run and more are awaited.
+    bool waitingForInput() const {
+        return openEnded_ && status_ == Status::Running && index_ >= commands_.size();
+    }
     /// Called at the start of every frame, before input is dispatched.
     Status beginFrame();
     Status status() const { return status_; }
@@ -69,6 +78,7 @@ private:
     Status status_ = Status::Running;
     std::string message_;
     bool quit_ = false;
+    bool openEnded_ = false;
     // State of the command in progress.
     bool started_ = false;
     double gameClock_ = 0;  // sum of scaled frame times since the script began

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/platform/app_paths.h"
@@ -85,6 +87,11 @@ json objectJson(GameObject& obj) {
         j["color"] = color(t->color);
     }
     if (auto* b = obj.getComponent<Button>()) j["interactable"] = b->interactable();
+    if (auto* src = obj.getComponent<AudioSource>(); src && src->clip()) {
+        std::string clip = src->clip()->name();
+        if (auto slash = clip.find_last_of('/'); slash != std::string::npos) clip = clip.substr(slash + 1);
+        j["audio"] = {{"clip", clip}, {"playing", src->isPlaying()}};
+    }
     if (auto* a = obj.getComponent<Animator>())
         j["animator"] = {{"state", a->currentState()}, {"time", r3(a->normalizedTime())}};
     if (auto* sl = obj.getComponent<Slider>()) {

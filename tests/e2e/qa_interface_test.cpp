@@ -135,3 +135,24 @@ TEST(QaInterface, WithoutAScriptAHeadlessRunEndsAfterItsFramesWithDumpAndScreens
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QaInterface, AStreamedScriptRunsInLockStepWithTheTest) {
+    Sandbox box("streamed");
+    StreamedKelime k(box, {"--scene", "qaFixture", "--seed", "1"});
+    k.send(R"({"tap": "addButton"})");
+    auto first = k.dump();
+    ASSERT_FALSE(first.is_null()) << k.output();
+    // While the test was reading, only the frame the first dump ran in went by.
+    auto again = k.dump();
+    EXPECT_EQ(again["frame"].get<int>(), first["frame"].get<int>() + 1);
+    const std::string count = (*findObject(first["objects"], "counter"))["text"];
+    EXPECT_EQ(count, "1");
+    // The test decides from what it read: tap until the counter shows 3.
+    for (int n = std::stoi(count); n < 3; ++n) k.send(R"({"tap": "addButton"})");
+    k.send(R"({"expect": {"text": "counter", "equals": "3"}})");
+    EXPECT_EQ(k.finish(), 0) << k.output();
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the real kelime binary headless for end-to-end tests.
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +71,78 @@ inline RunResult runKelime(const Sandbox& box, const std::vector<std::string>& a
     r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
+
+/// kelime running in the background on a script streamed through a named pipe: the test sends a
+/// command, reads what it wrote (a dump), and decides the next one.
+class StreamedKelime {
+public:
+    StreamedKelime(const Sandbox& box, const std::vector<std::string>& args) : box_(box) {
+        pipe_ = box.file("script.pipe");
+        ::unlink(pipe_.c_str());
+        ::mkfifo(pipe_.c_str(), 0600);
+        std::vector<std::string> all{std::string(KELIME_BINARY_DIR) + "/kelime", "--headless", "--data-dir",
+                                     box.data().string(), "--config-dir", box.config().string(), "--script", pipe_};
+        all.insert(all.end(), args.begin(), args.end());
+        const std::string out = box.file("streamed-output.txt");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::freopen(out.c_str(), "w", stdout);
+            ::dup2(::fileno(stdout), 2);
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        writer_ = std::fopen(pipe_.c_str(), "w");  // waits until kelime has opened its end
+    }
+    ~StreamedKelime() { finish(); }
+    /// Sends one command line.
+    void send(const std::string& line) {
+        if (!writer_) return;
+        std::fputs((line + "\n").c_str(), writer_);
+        std::fflush(writer_);
+    }
+    /// Sends {"dump": FILE} and returns the dump once written (null JSON if kelime ended first).
+    nlohmann::json dump() {
+        const std::string f = box_.file("streamed-" + std::to_string(++dumps_) + ".json");
+        send("{\"dump\": \"" + f + "\"}");
+        for (int i = 0; i < 6000; ++i) {
+            if (std::filesystem::exists(f)) return nlohmann::json::parse(box_.read(std::filesystem::path(f).filename()));
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                exit_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                return nullptr;
+            }
+            ::usleep(5000);
+        }
+        return nullptr;
+    }
+    /// Closes the script and waits for kelime; returns its exit code.
+    int finish() {
+        if (writer_) {
+            std::fclose(writer_);
+            writer_ = nullptr;
+        }
+        if (pid_ > 0) {
+            int st = 0;
+            ::waitpid(pid_, &st, 0);
+            exit_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            pid_ = -1;
+        }
+        return exit_;
+    }
+    std::string output() const { return box_.read("streamed-output.txt"); }
+
+private:
+    const Sandbox& box_;
+    std::string pipe_;
+    pid_t pid_ = -1;
+    FILE* writer_ = nullptr;
+    int exit_ = -1;
+    int dumps_ = 0;
+};
 
 /// Finds the first object named `name` in a dump's object tree (depth-first).
 inline const nlohmann::json* findObject(const nlohmann::json& objects, const std::string& name) {
