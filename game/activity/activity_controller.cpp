@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/text.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -270,7 +271,13 @@ void ActivityController::scoreboardShow() {
         const size_t grade = score > 79 ? 0 : score > 49 ? 1 : 2;
         if (grade < scoreSprite.size()) scoreImage->setSprite(scoreSprite[grade]);
     }
-    if (scoreboard) scoreboard->show();
+    if (scoreboard) {
+        // The heading cheers by grade, so a low score is met with encouragement, not praise.
+        for (auto* t : scoreboard->getComponentsInChildren<engine::Text>(true))
+            if (t->gameObject().name == "scoreBaslik")
+                t->setText(score > 79 ? "Harika!" : score > 49 ? "Tebrikler!" : "İyi deneme!");
+        scoreboard->show();
+    }
 }
 
 void ActivityController::confettiBurst(const engine::Handle<GameObject>& where) {
