@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/text.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -11,6 +10,7 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/activity/animation.h"
 #include "game/catalogue/settings_keys.h"
 
