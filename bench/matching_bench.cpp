@@ -77,7 +77,8 @@ struct CardInHand {
         GameObject* card = firstWordCard();
         if (!card) return;
         // Press on the card and carry it off; the drag begins past the threshold.
-        const Vec3 at = Camera::main(*SceneManager::active()).worldToScreen(Vec3(RectTransform::of(*card).worldCenter()));
+        const Vec3 at = Camera::main(*SceneManager::active())
+                            .worldToScreen(Vec3(RectTransform::of(*card).worldCenter()));
         pointer = {at.x, at.y};
         touching = true;
         phase = TouchPhase::Began;
@@ -99,7 +100,9 @@ struct CardInHand {
     }
     GameObject* firstWordCard() {
         auto* c = ctrl();
-        return c && c->txtItemParent && c->txtItemParent->childCount() > 0 ? c->txtItemParent->child(0) : nullptr;
+        return c && c->txtItemParent && c->txtItemParent->childCount() > 0
+                   ? c->txtItemParent->child(0)
+                   : nullptr;
     }
     void step() {
         runner.run(1.0 / 60, hooks);
@@ -120,7 +123,9 @@ struct CardInHand {
 void run(benchmark::State& state, bool draw) {
     CardInHand play(draw);
     if (!play.ok) {
-        state.SkipWithError("the matching board did not come up or the drag did not begin (is build/content there?)");
+        state.SkipWithError(
+            "the matching board did not come up or the drag did not begin (is build/content "
+            "there?)");
         return;
     }
     for (auto _ : state) play.dragFrame();

@@ -26,7 +26,8 @@ void seedLaterStart(const e2e::Sandbox& box) {
     char when[32];
     std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
     box.write("config/settings.json",
-              nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}, {"tutorialEsbul", 1}}).dump());
+              nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}, {"tutorialEsbul", 1}})
+                  .dump());
 }
 
 /// From the menu into the activity and past the play button, to the first question.
@@ -35,7 +36,9 @@ std::string intoPlay() {
            "{\"wait\": 0.2}\n"
            "{\"tap\": \"Hayvanlar\"}\n"
            "{\"wait\": 1.6}\n"
-           "{\"tap\": \"" + std::string(kActivity) + "\"}\n"
+           "{\"tap\": \"" +
+           std::string(kActivity) +
+           "\"}\n"
            "{\"waitUntil\": {\"scene\": \"HWL01\"}, \"timeout\": 60}\n"
            "{\"wait\": 0.5}\n"
            "{\"tap\": \"playbutton\"}\n"
@@ -46,8 +49,8 @@ std::string intoPlay() {
 /// the fourth pair of a board, while the board changes).
 std::string answer(const std::string& word, size_t nth) {
     const bool boardChange = nth % 4 == 3;
-    return "{\"drag\": {\"path\": \"" + kWords + word + "\"}, \"to\": {\"path\": \"" + kPictures + word +
-           "\"}, \"seconds\": 0.4}\n{\"wait\": " + (boardChange ? "7" : "4.5") + "}\n";
+    return "{\"drag\": {\"path\": \"" + kWords + word + "\"}, \"to\": {\"path\": \"" + kPictures +
+           word + "\"}, \"seconds\": 0.4}\n{\"wait\": " + (boardChange ? "7" : "4.5") + "}\n";
 }
 
 std::string tagOf(const nlohmann::json& dump, const std::string& name) {
@@ -56,7 +59,7 @@ std::string tagOf(const nlohmann::json& dump, const std::string& name) {
 }
 
 class MatchingPlay : public ::testing::Test {
-protected:
+  protected:
     e2e::RunResult run(const std::string& script, const std::string& name) {
         box.write(name + ".jsonl", script);
         auto args = server->gameArgs();

@@ -53,9 +53,11 @@ void play(engine::AudioSource* source, const std::shared_ptr<engine::AudioClip>&
 
 }  // namespace
 
-eslestirController::eslestirController() : ActivityControllerOf<eslestirSorular>(matchingTraits(), _soruList) {}
+eslestirController::eslestirController()
+    : ActivityControllerOf<eslestirSorular>(matchingTraits(), _soruList) {}
 
-std::shared_ptr<eslestirController::sorular> eslestirController::makeItem(const questionsModel& question) {
+std::shared_ptr<eslestirController::sorular> eslestirController::makeItem(
+    const questionsModel& question) {
     auto q = std::make_shared<sorular>();
     q->soru = question.text;
     q->cevap = question.text;
@@ -74,16 +76,22 @@ void eslestirController::soundLoaded(sorular& q, std::shared_ptr<engine::AudioCl
     q.isSound = true;
 }
 
-bool eslestirController::keepItem(const sorular& q) const { return q.isSprite && q.isSound && q.soru.has_value(); }
+bool eslestirController::keepItem(const sorular& q) const {
+    return q.isSprite && q.isSound && q.soru.has_value();
+}
 
-int eslestirController::computeScore() { return scoreHesaplaQuiz(soruSayisi, dogruSayisi - ucluYanlisSay); }
+int eslestirController::computeScore() {
+    return scoreHesaplaQuiz(soruSayisi, dogruSayisi - ucluYanlisSay);
+}
 
 void eslestirController::afterStart() {
     engine::Input::setMultiTouchEnabled(false);
     play(as_.get(), yonerge);
 }
 
-void eslestirController::update() { ActivityController::update(); }
+void eslestirController::update() {
+    ActivityController::update();
+}
 
 void eslestirController::oyunBaslat() {
     // The time bar's clock starts with the first question, not here.
@@ -111,7 +119,8 @@ GameObject* eslestirController::deal(const sorular& q, bool wordCard) {
     card.transform().localScale = {1, 1, 1};
     if (wordCard) {
         if (GameObject* label = card.child(1))
-            if (auto* text = label->getComponent<engine::Text>()) text->setText(q.cevap.value_or(""));
+            if (auto* text = label->getComponent<engine::Text>())
+                text->setText(q.cevap.value_or(""));
         if (auto* img = card.getComponent<engine::Image>()) img->preserveAspect = true;
     } else if (auto* img = pictureOf(&card)) {
         img->setSprite(q.soruImage);
@@ -175,7 +184,9 @@ engine::Task eslestirController::wordsAnimPlay() {
     soruGetir();
 }
 
-void eslestirController::soruGetir() { startCoroutine(next()); }
+void eslestirController::soruGetir() {
+    startCoroutine(next());
+}
 
 engine::Task eslestirController::next() {
     co_await engine::wait(1.0);
@@ -203,7 +214,8 @@ engine::Task eslestirController::next() {
 void eslestirController::confetiPatlat() {
     for (const engine::Vec3& at : confetiPositions) spawnEffect(confeti, at, std::nullopt, 4.0);
     if (rnd >= 0 && static_cast<size_t>(rnd) < _soruListTMP.size())
-        if (auto* img = pictureOf(dogru.get())) img->setSprite(_soruListTMP[static_cast<size_t>(rnd)]->soruImage);
+        if (auto* img = pictureOf(dogru.get()))
+            img->setSprite(_soruListTMP[static_cast<size_t>(rnd)]->soruImage);
     if (dogru) {
         dogru->show();
         playAnimation(dogru.get(), "dogru");
@@ -220,7 +232,8 @@ void eslestirController::confetiPatlat() {
 }
 
 void eslestirController::cevapDogru() {
-    if (rnd >= 0 && static_cast<size_t>(rnd) < _soruListTMP.size()) _soruListTMP.erase(_soruListTMP.begin() + rnd);
+    if (rnd >= 0 && static_cast<size_t>(rnd) < _soruListTMP.size())
+        _soruListTMP.erase(_soruListTMP.begin() + rnd);
     ++dogruSayisi;
     ++cevapSay;
     startCoroutine(cevapDogruItemAdd());
@@ -248,7 +261,8 @@ engine::Task eslestirController::cevapDogruItemAdd() {
     cevapSay = 0;
     for (GameObject* grid : {txtItemParent.get(), imgItemParent.get()}) {
         if (!grid) continue;
-        std::vector<engine::Handle<GameObject>> cards(grid->children().begin(), grid->children().end());
+        std::vector<engine::Handle<GameObject>> cards(grid->children().begin(),
+                                                      grid->children().end());
         for (const auto& card : cards) {
             if (!card) continue;
             playAnimation(card.get(), "itemCloseAnim");

@@ -40,7 +40,7 @@ struct eslestirSorular {
 };
 
 class eslestirController : public ActivityControllerOf<eslestirSorular> {
-public:
+  public:
     using sorular = eslestirSorular;
 
     eslestirController();
@@ -118,7 +118,7 @@ public:
 
     void update() override;
 
-protected:
+  protected:
     std::shared_ptr<sorular> makeItem(const questionsModel& question) override;
     void pictureLoaded(sorular& item, engine::SpritePtr sprite) override;
     void soundLoaded(sorular& item, std::shared_ptr<engine::AudioClip> clip) override;
@@ -127,7 +127,7 @@ protected:
     int computeScore() override;
     void afterStart() override;
 
-private:
+  private:
     void finish();
     void setGrids(bool on);
     void shuffle(engine::GameObject* grid);
@@ -137,7 +137,7 @@ private:
 /// On every word card: follows the pointer while dragged, judges what the card overlaps at
 /// each physics step, and on release locks the card into its picture, or sends it home.
 class eslestirDrag : public engine::Behaviour {
-public:
+  public:
     const char* typeName() const override { return "eslestirDrag"; }
 
     /// The objects named "control" (the controller's), "Canvas", "textParent", "imgParent".
@@ -171,7 +171,7 @@ public:
     void onTriggerExit(engine::Collider& other) override;
     void update() override;
 
-private:
+  private:
     eslestirController* controller() const;
     void judge(engine::Collider& other);
     void backHome();

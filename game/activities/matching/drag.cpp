@@ -46,12 +46,14 @@ void eslestirDrag::judge(engine::Collider& other) {
     if (card.layer == gameObject().layer) {
         // Word cards never judge each other.
         if (auto* world = engine::PhysicsWorld::find(scene()))
-            if (auto* mine = gameObject().getComponent<engine::Collider>()) world->ignoreCollision(*mine, other);
+            if (auto* mine = gameObject().getComponent<engine::Collider>())
+                world->ignoreCollision(*mine, other);
         ansright = 0;
         return;
     }
     const eslestirController* c = controller();
-    if (card.name == gameObject().name && c && c->dogruCevap && *c->dogruCevap == gameObject().name) {
+    if (card.name == gameObject().name && c && c->dogruCevap &&
+        *c->dogruCevap == gameObject().name) {
         ansright = 1;
         col = &other;
     } else {
@@ -59,7 +61,9 @@ void eslestirDrag::judge(engine::Collider& other) {
     }
 }
 
-void eslestirDrag::onTriggerExit(engine::Collider&) { ansright = 0; }
+void eslestirDrag::onTriggerExit(engine::Collider&) {
+    ansright = 0;
+}
 
 void eslestirDrag::backHome() {
     if (textParent) gameObject().setParent(textParent.get(), true);

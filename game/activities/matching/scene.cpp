@@ -52,7 +52,8 @@ void addCardStates(GameObject& card) {
     waiting.scale({{0, {0, 0, 1}}});
     an.addState("itemBekle", waiting);
     AnimationClip open(0.32f);
-    open.scale({{0, {0, 0, 1}}, {0.22f, {1.08f, 1.08f, 1}, Ease::Out}, {0.32f, {1, 1, 1}, Ease::InOut}});
+    open.scale(
+        {{0, {0, 0, 1}}, {0.22f, {1.08f, 1.08f, 1}, Ease::Out}, {0.32f, {1, 1, 1}, Ease::InOut}});
     an.addState("itemOpenAnim", open);
     AnimationClip close(0.25f);
     close.scale({{0, {1, 1, 1}}, {0.08f, {1.06f, 1.06f, 1}}, {0.25f, {0, 0, 1}, Ease::In}});
@@ -161,7 +162,9 @@ GameObject& buildPraise(Scene& scene, GameObject* parent, const std::string& nam
     an.addState(name + "Bekle");
     AnimationClip pop(0.5f);
     if (disc) {
-        pop.scale({{0, {0.2f, 0.2f, 1}}, {0.3f, {1.12f, 1.12f, 1}, Ease::Out}, {0.5f, {1, 1, 1}, Ease::InOut}});
+        pop.scale({{0, {0.2f, 0.2f, 1}},
+                   {0.3f, {1.12f, 1.12f, 1}, Ease::Out},
+                   {0.5f, {1, 1, 1}, Ease::InOut}});
     } else {
         pop.scale({{0, {0, 0, 1}}, {0.35f, {1.15f, 1.15f, 1}, Ease::OutBack}, {0.5f, {1, 1, 1}}});
         pop.rotationZ({{0, -30}, {0.35f, 8, Ease::Out}, {0.5f, 0}});
@@ -214,8 +217,10 @@ void buildMatching(Scene& scene) {
     ctrl.dogru->transform().localPosition = {0, -40, 0};
     ctrl.muhtesem = &buildPraise(scene, &praise, "muhtesem", {250, 250}, false, "muhtesem");
     ctrl.muhtesem->transform().localPosition = {250, 170, 0};
-    ctrl._dogruAnimSpriteList = {emoji(scene, "star-struck", Icon::Smile), emoji(scene, "clapping-hands-default", Icon::ThumbsUp),
-                                 emoji(scene, "thumbs-up-default", Icon::ThumbsUp), emoji(scene, "party-popper", Icon::StarLit),
+    ctrl._dogruAnimSpriteList = {emoji(scene, "star-struck", Icon::Smile),
+                                 emoji(scene, "clapping-hands-default", Icon::ThumbsUp),
+                                 emoji(scene, "thumbs-up-default", Icon::ThumbsUp),
+                                 emoji(scene, "party-popper", Icon::StarLit),
                                  emoji(scene, "glowing-star", Icon::StarLit)};
 
     // Smaller than the scoreboard's confetti: one burst in each quarter of the view.
@@ -245,10 +250,11 @@ void buildMatching(Scene& scene) {
     const float pictureX = -picturesSize.x / 2 + kPicture.x * 2.5f + 2 * kPictureGap;
     GameObject& hint = buildDragHint(scene, parts.tutorial, {wordX, kWordRowY},
                                      {pictureX, kPictureRowY - kPicture.y / 2 + kSlot.y / 2 + 18});
-    buildTutorialPanel(scene, parts, tutorial,
-                       {{"Merhaba! Kelimeleri doğru resimlerle eşleştirelim.", "tutorialEsbul-1.mp3"},
-                        {"Kelimeyi tut ve doğru resmin üstüne sürükle.", "tutorialEsbul-2.mp3", &hint},
-                        {"Süre bitmeden hepsini bulmaya çalış!", "tutorialEsbul-3.mp3", nullptr, true}});
+    buildTutorialPanel(
+        scene, parts, tutorial,
+        {{"Merhaba! Kelimeleri doğru resimlerle eşleştirelim.", "tutorialEsbul-1.mp3"},
+         {"Kelimeyi tut ve doğru resmin üstüne sürükle.", "tutorialEsbul-2.mp3", &hint},
+         {"Süre bitmeden hepsini bulmaya çalış!", "tutorialEsbul-3.mp3", nullptr, true}});
     buildInfoPanel(scene, parts, tutorial,
                    "Hoparlörden bir kelime duyulur. O kelimenin kartını tut ve doğru resmin üstüne "
                    "sürükle. Her üç yanlış bir doğruyu götürür. Süre bitmeden hepsini eşleştir!");
@@ -256,6 +262,8 @@ void buildMatching(Scene& scene) {
 
 }  // namespace
 
-void registerMatchingScene() { engine::SceneManager::registerScene("HWL01", buildMatching); }
+void registerMatchingScene() {
+    engine::SceneManager::registerScene("HWL01", buildMatching);
+}
 
 }  // namespace game

@@ -20,7 +20,7 @@ using game::eslestirController;
 using game::eslestirDrag;
 
 class MatchingTest : public ActivityTest {
-protected:
+  protected:
     /// Questions "w1" ... "wN" with a picture and a sound each (or the given texts).
     std::vector<Q> questions(int n, std::vector<std::string> texts = {}) {
         std::vector<Q> qs;
@@ -47,13 +47,16 @@ protected:
         ASSERT_TRUE(runUntil([&] { return ctrl().dogruCevap.has_value(); }, 5));
     }
 
-    eslestirController& ctrl() { return *scene().find("control")->getComponent<eslestirController>(); }
+    eslestirController& ctrl() {
+        return *scene().find("control")->getComponent<eslestirController>();
+    }
     GameObject& words() { return *ctrl().txtItemParent; }
     GameObject& pictures() { return *ctrl().imgItemParent; }
     /// A word card of that name still waiting to be matched.
     GameObject* wordCard(const std::string& name, const GameObject* besides = nullptr) {
         for (GameObject* c : words().children())
-            if (c->name == name && c != besides && c->getComponent<eslestirDrag>()->enabled()) return c;
+            if (c->name == name && c != besides && c->getComponent<eslestirDrag>()->enabled())
+                return c;
         return nullptr;
     }
     /// A picture card of that name whose drop slot is still free.
@@ -121,7 +124,8 @@ TEST_F(MatchingTest, BoardsHoldFourPairsThenTheRestAndTheLastAnswerEnds) {
                 EXPECT_EQ(pictures().childCount(), words().childCount());
                 for (GameObject* card : words().children()) {
                     EXPECT_EQ(card->child(1)->getComponent<engine::Text>()->text(), card->name);
-                    EXPECT_EQ(card->getComponent<engine::Animator>()->currentState(), "itemOpenAnim");
+                    EXPECT_EQ(card->getComponent<engine::Animator>()->currentState(),
+                              "itemOpenAnim");
                     EXPECT_EQ(homeOf(*card), localOf(*card));
                 }
                 EXPECT_FALSE(words().getComponent<engine::GridLayout>()->enabled());
@@ -249,7 +253,11 @@ TEST_F(MatchingTest, QuestionsWithTheSameTextAcceptEitherCardOnEitherPicture) {
     drag(*first, screenOf(*lastPicture));
     EXPECT_EQ(ctrl().dogruSayisi, 1);
     EXPECT_EQ(ctrl().konumObje.get(), lastPicture);
-    ASSERT_TRUE(runUntil([&] { return ctrl().oyunBitti || (!ctrl().dogru->activeSelf() && ctrl().soruAS->isPlaying()); }, 10));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return ctrl().oyunBitti || (!ctrl().dogru->activeSelf() && ctrl().soruAS->isPlaying());
+        },
+        10));
     drag(*second, screenOf(*pictures().child(0)));
     EXPECT_EQ(ctrl().dogruSayisi, 2);
     ASSERT_TRUE(runUntil([&] { return ctrl().scoreboard->activeSelf(); }, 10));
@@ -266,9 +274,10 @@ TEST_F(MatchingTest, EveryThirdWrongDropCostsOneRightAnswer) {
         int penalties;
         int score;
     };
-    for (const Case& c : {Case{4, 2, true, 0, 100}, Case{4, 3, true, 1, 75}, Case{8, 7, true, 2, 75},
-                          Case{2, 3, false, 1, 0}}) {
-        SCOPED_TRACE(std::to_string(c.questions) + " questions, " + std::to_string(c.wrongDrops) + " wrong");
+    for (const Case& c : {Case{4, 2, true, 0, 100}, Case{4, 3, true, 1, 75},
+                          Case{8, 7, true, 2, 75}, Case{2, 3, false, 1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.questions) + " questions, " + std::to_string(c.wrongDrops) +
+                     " wrong");
         play(questions(c.questions));
         for (int i = 0; i < c.wrongDrops; ++i) dropWrong();
         EXPECT_EQ(ctrl().yanlisSay, c.wrongDrops % 3);
