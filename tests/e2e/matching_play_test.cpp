@@ -1,10 +1,12 @@
 // The real program plays the matching activity of the demo project against the stand-in server:
-// every word card dragged onto its picture, the asked word read from the state dump of a repeated
-// run with the same seed, ends with 100; a run left alone ends when the time bar runs out.
+// every word card dragged onto its picture, the asked word told by the clip the question player
+// holds in the state dump, ends with 100; a run left alone ends when the time bar runs out.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "tests/e2e/download_server.h"
 #include "tests/e2e/run_kelime.h"
@@ -45,19 +47,6 @@ std::string intoPlay() {
            "{\"wait\": 2.5}\n";
 }
 
-/// Drags the word card `word` onto its picture, then waits for the next question (longer after
-/// the fourth pair of a board, while the board changes).
-std::string answer(const std::string& word, size_t nth) {
-    const bool boardChange = nth % 4 == 3;
-    return "{\"drag\": {\"path\": \"" + kWords + word + "\"}, \"to\": {\"path\": \"" + kPictures +
-           word + "\"}, \"seconds\": 0.4}\n{\"wait\": " + (boardChange ? "7" : "4.5") + "}\n";
-}
-
-std::string tagOf(const nlohmann::json& dump, const std::string& name) {
-    const nlohmann::json* o = e2e::findObject(dump["objects"], name);
-    return o ? o->value("tag", "") : "";
-}
-
 class MatchingPlay : public ::testing::Test {
   protected:
     e2e::RunResult run(const std::string& script, const std::string& name) {
@@ -71,38 +60,63 @@ class MatchingPlay : public ::testing::Test {
         seedLaterStart(box);
         server = std::make_unique<e2e::ContentServerProcess>(box.file("server.log"));
         ASSERT_FALSE(server->baseUrl().empty());
-        // The first opening fetches the media; every later run opens the same way.
-        auto r = run(intoPlay(), "warm");
-        ASSERT_EQ(r.exitCode, 0) << r.output;
     }
     e2e::Sandbox box{"matching"};
     std::unique_ptr<e2e::ContentServerProcess> server;
 };
 
 TEST_F(MatchingPlay, EveryWordDraggedOntoItsPictureScoresAHundred) {
-    std::vector<std::string> asked;
-    std::string script = intoPlay();
-    for (size_t i = 0; i < 10; ++i) {
-        auto r = run(script, "learn" + std::to_string(i));
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        auto dump = box.readJson("learn" + std::to_string(i) + ".json");
-        ASSERT_EQ(dump["scene"], "HWL01");
-        const std::string word = tagOf(dump, "soruAS");
-        ASSERT_FALSE(word.empty()) << "question " << i;
-        for (const auto& w : asked) ASSERT_NE(w, word) << "the demo's words are all different";
-        asked.push_back(word);
-        script += answer(word, i);
+    // The asked word is heard, not shown: the clip on the question player names it.
+    std::map<std::string, std::string> wordOfSound;
+    auto cat = nlohmann::json::parse(
+        std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
+    for (auto& u : cat["units"])
+        for (auto& a : u["csms"])
+            if (a["code"] == "HWL01" && a["key"] == "hayvan-esle")
+                for (auto& q : a["questions"]) wordOfSound[q["soundName"]] = q["text"];
+    ASSERT_EQ(wordOfSound.size(), 10u);
+
+    auto args = server->gameArgs();
+    args.insert(args.end(), {"--seed", "5", "--seconds", "400"});
+    e2e::StreamedKelime k(box, args);
+    std::istringstream intro(intoPlay());
+    for (std::string line; std::getline(intro, line);) k.send(line);
+
+    std::vector<std::string> answered;
+    nlohmann::json dump;
+    for (int step = 0; step < 2000; ++step) {
+        dump = k.dump();
+        ASSERT_FALSE(dump.is_null()) << k.output();
+        const nlohmann::json* board = e2e::findObject(dump["objects"], "scoreboard");
+        if (board && board->value("active", false)) break;
+        const nlohmann::json* player = e2e::findObject(dump["objects"], "soruAS");
+        const nlohmann::json* praise = e2e::findObject(dump["objects"], "dogru");
+        const nlohmann::json* pictures = e2e::findObject(dump["objects"], "imgParent");
+        if (player && player->contains("audio") && praise && !praise->value("active", false) &&
+            pictures && pictures->contains("children")) {
+            const std::string word = wordOfSound[(*player)["audio"]["clip"]];
+            // A word whose picture still shows its free slot is the one being asked.
+            for (const auto& picture : (*pictures)["children"]) {
+                const bool free =
+                    picture.contains("children") && picture["children"][0].value("active", false);
+                if (picture.value("name", "") != word || !free) continue;
+                k.send(R"({"drag": {"path": ")" + kWords + word + R"("}, "to": {"path": ")" +
+                       kPictures + word + R"("}, "seconds": 0.4})");
+                answered.push_back(word);
+                break;
+            }
+        }
+        k.send(R"({"wait": 0.25})");
     }
-    script +=
-        "{\"waitUntil\": {\"object\": \"scoreboard\"}, \"timeout\": 20}\n"
-        "{\"expect\": {\"text\": \"scoreText\", \"equals\": \"100\"}}\n";
-    auto r = run(script, "play");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    auto dump = box.readJson("play.json");
+    EXPECT_EQ(answered.size(), 10u);
+    const nlohmann::json* score = e2e::findObject(dump["objects"], "scoreText");
+    ASSERT_TRUE(score) << k.output();
+    EXPECT_EQ((*score)["text"], "100");
     // The last board held two pairs, both locked into their pictures.
     const nlohmann::json* words = e2e::findObject(dump["objects"], "textParent");
     ASSERT_NE(words, nullptr);
     EXPECT_EQ((*words)["children"].size(), 2u);
+    EXPECT_EQ(k.finish(), 0) << k.output();
 }
 
 TEST_F(MatchingPlay, TheTimeBarRunningOutEndsTheActivityWithZero) {

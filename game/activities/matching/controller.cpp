@@ -205,10 +205,7 @@ engine::Task eslestirController::next() {
     }
     const auto& q = _soruListTMP[static_cast<size_t>(rnd)];
     dogruCevap = q->soru;
-    if (soruAS) {
-        soruAS->gameObject().tag = q->soru.value_or("");
-        play(soruAS.get(), q->soruSesi);
-    }
+    play(soruAS.get(), q->soruSesi);
 }
 
 void eslestirController::confetiPatlat() {

@@ -80,8 +80,7 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
     std::vector<engine::Vec3> confetiPositions;
     /// Plays the instruction voice, `yes` and `no`.
     engine::Handle<engine::AudioSource> as_;
-    /// Plays the word being asked. Its object's tag carries that word, so scripted runs can
-    /// follow the game from a state dump.
+    /// Plays the word being asked.
     engine::Handle<engine::AudioSource> soruAS;
     std::shared_ptr<engine::AudioClip> yonerge, yes, no;
 

@@ -323,7 +323,7 @@ TEST_F(MatchingTest, TheRepeatButtonSaysTheWordAgainUnlessPaused) {
     ASSERT_TRUE(runUntil([&] { return !word.isPlaying(); }, 5));
     tap("sesTekrar");
     EXPECT_TRUE(word.isPlaying());
-    EXPECT_EQ(word.gameObject().tag, asked());
+    EXPECT_EQ(word.clip(), ctrl()._soruListTMP[static_cast<size_t>(ctrl().rnd)]->soruSesi);
     ASSERT_TRUE(runUntil([&] { return !word.isPlaying(); }, 5));
 
     tap("pause");
