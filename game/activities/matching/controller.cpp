@@ -151,6 +151,8 @@ engine::Task eslestirController::itemEkle() {
     shuffle(txtItemParent.get());
     shuffle(imgItemParent.get());
     setGrids(false);
+    // A card already open may be dragged before the whole board is: it must know its home.
+    takeHomes();
     startCoroutine(wordsAnimPlay());
 }
 
@@ -175,13 +177,18 @@ engine::Task eslestirController::wordsAnimPlay() {
         co_await engine::wait(0.1);
         objList.erase(objList.begin() + k);
     }
-    if (txtItemParent)
-        for (GameObject* card : txtItemParent->children())
-            if (auto* drag = card->getComponent<eslestirDrag>()) {
-                const engine::Vec3 p = card->transform().localPosition;
-                drag->ba = {p.x, p.y};
-            }
+    takeHomes();
     soruGetir();
+}
+
+void eslestirController::takeHomes() {
+    if (!txtItemParent) return;
+    for (GameObject* card : txtItemParent->children())
+        // A card on its way home already knows it; where it is now is not its home.
+        if (auto* drag = card->getComponent<eslestirDrag>(); drag && !drag->shouldLerp) {
+            const engine::Vec3 p = card->transform().localPosition;
+            drag->ba = {p.x, p.y};
+        }
 }
 
 void eslestirController::soruGetir() {

@@ -130,6 +130,8 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
     void finish();
     void setGrids(bool on);
     void shuffle(engine::GameObject* grid);
+    /// Every word card's home (ba) is where it stands now, except for cards gliding home.
+    void takeHomes();
     engine::GameObject* deal(const sorular& q, bool wordCard);
 };
 

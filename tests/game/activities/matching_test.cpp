@@ -213,6 +213,29 @@ TEST_F(MatchingTest, ADropOnAWordCardOrOnNothingGlidesHomeAndCountsNothing) {
     }
 }
 
+// A card already open while the rest of the board is still opening goes home to its own place.
+TEST_F(MatchingTest, ACardDroppedWhileTheBoardOpensGoesBackToItsPlace) {
+    open(questions(4));
+    tap("playbutton");
+    GameObject* card = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (GameObject* c : words().children())
+                if (c->getComponent<engine::Animator>()->currentState() == "itemOpenAnim" &&
+                    c->transform().localScale.x > 0.99f)
+                    card = c;
+            return card != nullptr;
+        },
+        3));
+    ASSERT_FALSE(ctrl().dogruCevap) << "nothing is asked yet";
+    const Vec2 place = localOf(*card);
+    drag(*card, {640, 690});
+    run(0.6);
+    EXPECT_NEAR(localOf(*card).x, place.x, 1e-3);
+    EXPECT_NEAR(localOf(*card).y, place.y, 1e-3);
+    EXPECT_EQ(ctrl().yanlisSay, 0);
+}
+
 // Matching is by name and by the word being asked: the right picture of a word that is not
 // asked, also while the previous answer is still being praised, is a wrong drop.
 TEST_F(MatchingTest, TheRightPictureOfAWordNotAskedCountsWrong) {
