@@ -103,11 +103,12 @@ public:
         std::fputs((line + "\n").c_str(), writer_);
         std::fflush(writer_);
     }
-    /// Sends {"dump": FILE} and returns the dump once written (null JSON if kelime ended first).
+    /// Sends {"dump": FILE} and returns the dump once written (null JSON if kelime ended first,
+    /// or after three minutes: a sanitizer build on a small machine is slow to reach a scene).
     nlohmann::json dump() {
         const std::string f = box_.file("streamed-" + std::to_string(++dumps_) + ".json");
         send("{\"dump\": \"" + f + "\"}");
-        for (int i = 0; i < 6000; ++i) {
+        for (int i = 0; i < 36000; ++i) {
             if (std::filesystem::exists(f)) return nlohmann::json::parse(box_.read(std::filesystem::path(f).filename()));
             int st = 0;
             if (::waitpid(pid_, &st, WNOHANG) == pid_) {
