@@ -17,17 +17,6 @@ const char* kWords[] = {"cat", "dog", "cow", "horse"};
 
 // A later start whose last bulk download is now, so the start scene goes straight to the menu
 // and only the activity's own media are fetched.
-void seedLaterStart(const e2e::Sandbox& box) {
-    fs::create_directories(box.data());
-    fs::create_directories(box.config());
-    box.write("data/kq4offline.json", "{}");
-    std::time_t t = std::time(nullptr);
-    char when[32];
-    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
-    box.write("config/settings.json",
-              nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}}).dump());
-}
-
 std::string tap(const std::string& name, int nth = 0) {
     return "{\"tap\": \"" + name + "\", \"nth\": " + std::to_string(nth) + "}\n";
 }
@@ -72,7 +61,7 @@ struct Outcome {
 
 Outcome play(const std::string& name, const std::string& turns, const std::string& expectedScore) {
     e2e::Sandbox box(name);
-    seedLaterStart(box);
+    e2e::seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     EXPECT_FALSE(server.baseUrl().empty());
     box.write("play.jsonl", toPlay() + turns +

@@ -36,19 +36,6 @@ std::string script(const std::string& afterLaunch) {
            std::string(kActivity) + "\"}\n" + afterLaunch;
 }
 
-/// Makes the next start a later start whose last bulk download is now, so the catalogue reply
-/// names no archive and the start scene goes straight to the menu.
-void seedLaterStart(const e2e::Sandbox& box) {
-    fs::create_directories(box.data());
-    fs::create_directories(box.config());
-    box.write("data/kq4offline.json", "{}");
-    std::time_t t = std::time(nullptr);
-    char when[32];
-    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
-    box.write("config/settings.json",
-              nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}}).dump());
-}
-
 size_t questionRecords(const e2e::Sandbox& box) {
     auto recs = nlohmann::json::parse(box.read("data/kq4LastUpdate.json"));
     for (auto& u : recs["uniteList"])
@@ -60,7 +47,7 @@ size_t questionRecords(const e2e::Sandbox& box) {
 
 TEST(DownloadActivity, MissingMediaAreFetchedOnceThenTheActivityOpensThroughTheLoadingScene) {
     e2e::Sandbox box("dl-activity");
-    seedLaterStart(box);
+    e2e::seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     ASSERT_FALSE(server.baseUrl().empty());
     auto args = server.gameArgs();
@@ -89,7 +76,7 @@ TEST(DownloadActivity, MissingMediaAreFetchedOnceThenTheActivityOpensThroughTheL
 
 TEST(DownloadActivity, AFailingFileShowsTheWarningAndKeepsWhatIsOnDisk) {
     e2e::Sandbox box("dl-fault");
-    seedLaterStart(box);
+    e2e::seedLaterStart(box);
     {
         e2e::ContentServerProcess server(
             box.file("server.log"), {"--fault", "status=500", "--fault-path-prefix", "/media/cat"});

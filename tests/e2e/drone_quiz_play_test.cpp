@@ -15,16 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void seedLaterStart(const e2e::Sandbox& box) {
-    fs::create_directories(box.data());
-    fs::create_directories(box.config());
-    box.write("data/kq4offline.json", "{}");
-    std::time_t t = std::time(nullptr);
-    char when[32];
-    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
-    box.write("config/settings.json", nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}}).dump());
-}
-
 std::string tap(const std::string& name) { return "{\"tap\": \"" + name + "\"}\n"; }
 
 std::string shot(const e2e::Sandbox& box, const std::string& name) {
@@ -45,7 +35,7 @@ std::string toPlay() {
 
 TEST(DroneQuizPlay, DronesLeftToEscapeCostEveryHeartAndEndAtZero) {
     e2e::Sandbox box("dqq-escape");
-    seedLaterStart(box);
+    e2e::seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     ASSERT_FALSE(server.baseUrl().empty());
     // Three questions' drones fly out unanswered (about 21 s each), then the scoreboard.

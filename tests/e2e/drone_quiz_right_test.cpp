@@ -15,16 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void seedLaterStart(const e2e::Sandbox& box) {
-    fs::create_directories(box.data());
-    fs::create_directories(box.config());
-    box.write("data/kq4offline.json", "{}");
-    std::time_t t = std::time(nullptr);
-    char when[32];
-    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
-    box.write("config/settings.json", nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}}).dump());
-}
-
 // Sound file -> picture name (without extension) of the demo project's questions.
 std::map<std::string, std::string> pictureOfSound() {
     auto cat = nlohmann::json::parse(std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
@@ -50,7 +40,7 @@ void collect(const nlohmann::json& objs, std::vector<const nlohmann::json*>& dro
 
 TEST(DroneQuizPlay, TappingTheRightDroneEveryTimeScoresAHundred) {
     e2e::Sandbox box("dqq-right");
-    seedLaterStart(box);
+    e2e::seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     ASSERT_FALSE(server.baseUrl().empty());
     auto args = server.gameArgs();

@@ -19,19 +19,6 @@ const char* kActivity = "Eşleştir:hayvan-esle:HWL01";
 const std::string kWords = "Canvas/oyunKatmani/gamePanel/textParent/";
 const std::string kPictures = "Canvas/oyunKatmani/gamePanel/imgParent/";
 
-/// A later start (no bulk download) with the matching tutorial already seen.
-void seedLaterStart(const e2e::Sandbox& box) {
-    fs::create_directories(box.data());
-    fs::create_directories(box.config());
-    box.write("data/kq4offline.json", "{}");
-    std::time_t t = std::time(nullptr);
-    char when[32];
-    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
-    box.write("config/settings.json",
-              nlohmann::json({{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}, {"tutorialEsbul", 1}})
-                  .dump());
-}
-
 /// From the menu into the activity and past the play button, to the first question.
 std::string intoPlay() {
     return "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 30}\n"
@@ -57,7 +44,7 @@ class MatchingPlay : public ::testing::Test {
         return e2e::runKelime(box, args);
     }
     void SetUp() override {
-        seedLaterStart(box);
+        e2e::seedLaterStart(box, {{"tutorialEsbul", 1}});
         server = std::make_unique<e2e::ContentServerProcess>(box.file("server.log"));
         ASSERT_FALSE(server->baseUrl().empty());
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -144,6 +145,21 @@ private:
     int exit_ = -1;
     int dumps_ = 0;
 };
+
+/// Makes the next start a later start whose last bulk download is now, so the catalogue reply
+/// names no archive and the start scene goes straight to the menu. `settings` are added to the
+/// settings store (a tutorial already seen, say).
+inline void seedLaterStart(const Sandbox& box, const nlohmann::json& settings = nlohmann::json::object()) {
+    std::filesystem::create_directories(box.data());
+    std::filesystem::create_directories(box.config());
+    box.write("data/kq4offline.json", "{}");
+    std::time_t t = std::time(nullptr);
+    char when[32];
+    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M:%S", std::localtime(&t));
+    nlohmann::json all = {{"ilkGiriskq4", 1}, {"jsonUpdateDate", when}};
+    all.update(settings);
+    box.write("config/settings.json", all.dump());
+}
 
 /// Finds the first object named `name` in a dump's object tree (depth-first).
 inline const nlohmann::json* findObject(const nlohmann::json& objects, const std::string& name) {
