@@ -4,38 +4,20 @@
 // the card keeps entering and leaving picture triggers and passing over the other word cards.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <thread>
+#include "bench/activity_scene_bench.h"
 
-#include "engine/core/frame.h"
-#include "engine/core/main_thread.h"
-#include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
-#include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "engine/platform/app_paths.h"
-#include "engine/platform/screen.h"
-#include "engine/platform/settings.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_scene.h"
-#include "engine/render/renderer.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "game/activities/matching/controller.h"
-#include "game/catalogue/db_menager.h"
-#include "game/catalogue/firebase_controller.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace {
 
 using namespace engine;
 
-struct CardInHand {
-    FrameRunner runner;
-    FrameHooks hooks;
-    std::unique_ptr<Renderer> renderer;
+struct CardInHand : ActivitySceneBench {
     TouchPhase phase = TouchPhase::Began;
     Vec2 pointer;
     bool touching = false;
@@ -43,34 +25,18 @@ struct CardInHand {
     bool ok = false;
 
     explicit CardInHand(bool draw) {
-        const std::string content = KELIME_BUILD_CONTENT_DIR;
-        std::ifstream in(content + "/catalogue.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        game::firebaseController::proje = game::firebaseController::decodeProje(text.str());
-        if (!game::firebaseController::proje) return;
-        AppPaths::setDataDir(content + "/media");
-        Settings::instance().setInt(game::settingsKey::tutorialEsbul, 1);
-        game::DBMenager::uniteID = "Hayvanlar";
-        game::DBMenager::csmsName = "Eşleştir";
-        game::DBMenager::csmsKey = "hayvan-esle";
-        Screen::setSize(1280, 720);
-        Random::seed(1);
-        Time::resetAll();
         Input::reset();
-        renderer = Renderer::createSoftware(1280, 720);
-        Renderer::setCurrent(renderer.get());
-        hooks.input = [this](Scene& s) {
+        auto feed = [this](Scene&) {
             Input::beginFrame();
             if (touching) {
                 Input::injectPointer(1, phase, pointer);
                 phase = TouchPhase::Moved;
             }
-            s.service<EventSystem>().process();
         };
-        if (draw) hooks.render = [this](Scene& s) { renderScene(s, *renderer); };
-        game::registerMatchingScene();
-        SceneManager::loadImmediately("HWL01");
+        if (!open({"Hayvanlar", "Eşleştir", "hayvan-esle", game::settingsKey::tutorialEsbul, "HWL01",
+                   game::registerMatchingScene},
+                  draw, feed))
+            return;
         for (int i = 0; i < 30; ++i) step();
         if (auto* c = ctrl()) c->checkPlayable();
         for (int i = 0; i < 200 && ctrl() && !ctrl()->dogruCevap; ++i) step();
@@ -87,17 +53,8 @@ struct CardInHand {
         step();
         ok = card->parent() && card->parent()->name == "Canvas";
     }
-    ~CardInHand() {
-        SceneManager::shutdown();
-        Renderer::setCurrent(nullptr);
-        Input::reset();
-        game::firebaseController::proje.reset();
-    }
-    game::eslestirController* ctrl() {
-        Scene* s = SceneManager::active();
-        GameObject* obj = s ? s->find("control") : nullptr;
-        return obj ? obj->getComponent<game::eslestirController>() : nullptr;
-    }
+    ~CardInHand() { Input::reset(); }
+    game::eslestirController* ctrl() { return find<game::eslestirController>("control"); }
     GameObject* firstWordCard() {
         auto* c = ctrl();
         return c && c->txtItemParent && c->txtItemParent->childCount() > 0

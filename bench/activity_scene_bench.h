@@ -1,0 +1,87 @@
+#pragma once
+// An activity scene of the demo project opened for a frame benchmark: the demo catalogue
+// decoded, the activity selected, its tutorial marked as seen, the scene built and stepped at
+// 1/60 s with local loads finished between frames (as a headless run does).
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/core/frame.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/platform/app_paths.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/settings.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/event_system.h"
+#include "game/catalogue/db_menager.h"
+#include "game/catalogue/firebase_controller.h"
+
+struct ActivitySceneBench {
+    struct Choice {
+        std::string unit, csmsName, csmsKey, tutorialKey, scene;
+        std::function<void()> registerScene;
+    };
+
+    engine::FrameRunner runner;
+    engine::FrameHooks hooks;
+    std::unique_ptr<engine::Renderer> renderer;
+
+    /// Opens the chosen activity; drawn at 1280x720 by the software renderer when `draw`. The
+    /// input hook, if given, runs before the event system each frame. False without the demo
+    /// project's catalogue.
+    bool open(const Choice& c, bool draw, std::function<void(engine::Scene&)> input = {}) {
+        using namespace engine;
+        const std::string content = KELIME_BUILD_CONTENT_DIR;
+        std::ifstream in(content + "/catalogue.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        game::firebaseController::proje = game::firebaseController::decodeProje(text.str());
+        if (!game::firebaseController::proje) return false;
+        AppPaths::setDataDir(content + "/media");
+        Settings::instance().setInt(c.tutorialKey, 1);
+        game::DBMenager::uniteID = c.unit;
+        game::DBMenager::csmsName = c.csmsName;
+        game::DBMenager::csmsKey = c.csmsKey;
+        Screen::setSize(1280, 720);
+        Random::seed(1);
+        Time::resetAll();
+        renderer = Renderer::createSoftware(1280, 720);
+        Renderer::setCurrent(renderer.get());
+        hooks.input = [input](Scene& s) {
+            if (input) input(s);
+            s.service<EventSystem>().process();
+        };
+        if (draw) hooks.render = [this](Scene& s) { renderScene(s, *renderer); };
+        c.registerScene();
+        return SceneManager::loadImmediately(c.scene);
+    }
+
+    ~ActivitySceneBench() {
+        engine::SceneManager::shutdown();
+        engine::Renderer::setCurrent(nullptr);
+        game::firebaseController::proje.reset();
+    }
+
+    void step() {
+        runner.run(1.0 / 60, hooks);
+        while (engine::LocalLoads::count() > 0) {
+            engine::MainThread::drain();
+            std::this_thread::yield();
+        }
+    }
+
+    /// The component T on the active scene's object `name`, or null.
+    template <class T>
+    T* find(const char* name) const {
+        engine::Scene* s = engine::SceneManager::active();
+        engine::GameObject* obj = s ? s->find(name) : nullptr;
+        return obj ? obj->getComponent<T>() : nullptr;
+    }
+};
