@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,9 +16,11 @@ inline std::string fixture(const char* name) {
     return std::string(KELIME_TEST_DIR) + "/../audio/fixtures/" + name;
 }
 
-/// A per-test scratch directory under the build tree, emptied first.
+/// A per-test scratch directory under the build tree, emptied first. The process id keeps tests
+/// that CTest runs side by side (each its own process) out of each other's files.
 inline std::filesystem::path scratchDir(const std::string& name) {
-    auto dir = std::filesystem::path(KELIME_BINARY_DIR) / "test-scratch" / name;
+    auto dir = std::filesystem::path(KELIME_BINARY_DIR) / "test-scratch" /
+               (name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
