@@ -2,6 +2,8 @@
 // What the activity tests share: a scratch app data directory with real PNG and MP3 files, a
 // small catalogue in firebaseController::proje, the selection state, frames at 1/60 s with UI
 // dispatch, and taps through the normal input path.
+#include <unistd.h>
+
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ struct A {
 };
 
 inline std::filesystem::path scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("kelime-act-" + name);
+    auto dir = std::filesystem::temp_directory_path() / ("kelime-act-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
