@@ -199,6 +199,13 @@ void buildMenu(Scene& s) {
             if (auto* c = mh.get()) (c->*op)();
         };
     };
+    // A button bound to an operation that takes the button itself (unit and activity buttons).
+    auto callWith = [mh](void (gameMenuController::*op)(GameObject&), GameObject& btn) {
+        return [mh, op, bh = engine::Handle<GameObject>(&btn)] {
+            if (auto* c = mh.get())
+                if (auto* g = bh.get()) (c->*op)(*g);
+        };
+    };
 
     for (const auto& k : kKinds)
         m.gameNameSpriteList.push_back(menuSprite(s, k.slug, 160, k.code, k.letter, k.colour));
@@ -222,11 +229,7 @@ void buildMenu(Scene& s) {
         face.setSiblingIndex(0);
         lbl->setParent(&face, false);
         m.uniteButtonList.push_back(&btn);
-        engine::Handle<GameObject> bh(&btn);
-        b.onClick.add([mh, bh] {
-            if (auto* c = mh.get())
-                if (auto* g = bh.get()) c->uniteButton(*g);
-        });
+        b.onClick.add(callWith(&gameMenuController::uniteButton, btn));
     }
     auto& exitBtn = badgeButton(s, "exitGame", &unitScreen,
                                 menuSprite(s, "door", 128, "exitGame", "X", "#FF5A5F"), {130, 130});
@@ -292,11 +295,7 @@ void buildMenu(Scene& s) {
         picImg.raycastTarget = false;
         look::label(s, "label", &go, "", {280, 64}, 36, {0, -78});
         m.etkinlikButtonList.push_back(&go);
-        engine::Handle<GameObject> bh(&go);
-        b.onClick.add([mh, bh] {
-            if (auto* c = mh.get())
-                if (auto* g = bh.get()) c->sahneYukle(*g);
-        });
+        b.onClick.add(callWith(&gameMenuController::sahneYukle, go));
     }
     auto& home = badgeButton(s, "homeButton", &actScreen,
                              menuSprite(s, "house", 128, "homeButton", "<", "#FF8A3D"), {130, 130});
