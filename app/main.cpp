@@ -70,18 +70,22 @@ int main(int argc, char** argv) {
 
     // Directories, config file, log.
     if (opts.configDir.empty()) opts.configDir = AppPaths::defaultConfigDir();
-    if (!AppPaths::setConfigDir(opts.configDir)) return usage("cannot create the config directory " + opts.configDir);
+    if (!AppPaths::setConfigDir(opts.configDir))
+        return usage("cannot create the config directory " + opts.configDir);
     std::vector<std::string> confWarnings;
     bool haveConf = false;
     std::string conf = readText(AppPaths::configDir() + "/kelime.conf", haveConf);
     if (haveConf) applyConfigFile(conf, opts, opts.given, confWarnings);
     if (opts.dataDir.empty()) opts.dataDir = AppPaths::defaultDataDir();
-    if (!AppPaths::setDataDir(opts.dataDir)) return usage("cannot create the data directory " + opts.dataDir);
+    if (!AppPaths::setDataDir(opts.dataDir))
+        return usage("cannot create the data directory " + opts.dataDir);
     AppPaths::setAssetDir(assetDir());
-    std::string logPath = opts.logFile.empty() ? AppPaths::configDir() + "/kelime.log" : opts.logFile;
-    if (!log::openFile(logPath)) std::fprintf(stderr, "kelime: cannot open the log file %s\n", logPath.c_str());
-    log::info(std::string("kelime ") + KELIME_VERSION + " starting; data " + AppPaths::dataDir() + ", config " +
-              AppPaths::configDir());
+    std::string logPath =
+        opts.logFile.empty() ? AppPaths::configDir() + "/kelime.log" : opts.logFile;
+    if (!log::openFile(logPath))
+        std::fprintf(stderr, "kelime: cannot open the log file %s\n", logPath.c_str());
+    log::info(std::string("kelime ") + KELIME_VERSION + " starting; data " + AppPaths::dataDir() +
+              ", config " + AppPaths::configDir());
     for (auto& w : confWarnings) log::warning(w);
     Settings::instance().open(AppPaths::configDir() + "/settings.json");
 
@@ -98,13 +102,15 @@ int main(int argc, char** argv) {
         if (!ok) return usage("cannot read the script " + opts.script);
         auto parsed = parseScript(text);
         if (!parsed.error.empty()) {
-            std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(), parsed.error.c_str());
+            std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
+                         parsed.error.c_str());
             return 2;
         }
         script = std::move(parsed.commands);
     }
 
-    Random::seed(opts.seed ? *opts.seed : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    Random::seed(opts.seed ? *opts.seed
+                           : uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
     Screen::setSize(opts.width, opts.height);
     applyGameOptions(opts);
 
@@ -126,10 +132,11 @@ int main(int argc, char** argv) {
     } else {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window = SDL_CreateWindow("kelime", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.width,
-                                  opts.height, flags);
+        window = SDL_CreateWindow("kelime", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  opts.width, opts.height, flags);
         if (!window) {
-            log::error(std::string("cannot open a window: ") + SDL_GetError() + " (try --headless)");
+            log::error(std::string("cannot open a window: ") + SDL_GetError() +
+                       " (try --headless)");
             return 2;
         }
         int w = 0, h = 0;
@@ -172,7 +179,8 @@ int main(int argc, char** argv) {
         double dt = kHeadlessFrameSec;
         if (!opts.headless) {
             dt = std::chrono::duration<double>(frameStart - last).count();
-            dt = std::min(dt, 0.25);  // a stall (window drag, debugger) is one long frame, not a jump
+            dt = std::min(dt,
+                          0.25);  // a stall (window drag, debugger) is one long frame, not a jump
         }
         last = frameStart;
 
@@ -190,7 +198,8 @@ int main(int argc, char** argv) {
             std::string err;
             for (;;) {
                 if (!stream.poll(more, err)) {
-                    std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(), err.c_str());
+                    std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
+                                 err.c_str());
                     exitCode = 2;
                     break;
                 }
@@ -204,7 +213,8 @@ int main(int argc, char** argv) {
         if (runner) {
             auto st = runner->beginFrame();
             if (st == ScriptRunner::Status::Failed || st == ScriptRunner::Status::BadScript) {
-                std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(), runner->message().c_str());
+                std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
+                             runner->message().c_str());
                 log::error("script " + opts.script + ": " + runner->message());
                 exitCode = st == ScriptRunner::Status::Failed ? 1 : 2;
                 break;
@@ -218,14 +228,17 @@ int main(int argc, char** argv) {
         if (!firstFrameLogged) {
             firstFrameLogged = true;
             log::info("first frame after " +
-                      std::to_string(std::chrono::duration<double, std::milli>(Clock::now() - programStart).count()) +
+                      std::to_string(
+                          std::chrono::duration<double, std::milli>(Clock::now() - programStart)
+                              .count()) +
                       " ms");
         }
 
         if (opts.headless) {
             // Local loads started in this frame finish before the next one begins.
             while (LocalLoads::count() > 0) {
-                if (MainThread::drain() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (MainThread::drain() == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             // With network or worker threads in flight, game time may not outrun the wall clock.
             if (PendingWork::count() > 0) {
@@ -237,9 +250,11 @@ int main(int argc, char** argv) {
         if (opts.frames >= 0 && frameNo >= opts.frames) break;
         if (opts.seconds > 0 && Time::realtime() + 1e-9 >= opts.seconds) {
             if (runner) {
-                std::fprintf(stderr, "kelime: the run's time limit of %g s ran out at script line %d\n", opts.seconds,
-                             runner->currentLine());
-                log::error("time limit ran out at script line " + std::to_string(runner->currentLine()));
+                std::fprintf(stderr,
+                             "kelime: the run's time limit of %g s ran out at script line %d\n",
+                             opts.seconds, runner->currentLine());
+                log::error("time limit ran out at script line " +
+                           std::to_string(runner->currentLine()));
                 exitCode = 3;
             }
             break;
@@ -250,9 +265,11 @@ int main(int argc, char** argv) {
     if (exitCode == 0 || exitCode == 1 || exitCode == 3) {
         std::string err;
         if (!opts.dump.empty() && !host.dump(opts.dump, err)) log::error("dump: " + err);
-        if (!opts.screenshot.empty() && !host.screenshot(opts.screenshot, err)) log::error("screenshot: " + err);
+        if (!opts.screenshot.empty() && !host.screenshot(opts.screenshot, err))
+            log::error("screenshot: " + err);
     }
-    log::info("kelime exits with " + std::to_string(exitCode) + " after " + std::to_string(frameNo) + " frames");
+    log::info("kelime exits with " + std::to_string(exitCode) + " after " +
+              std::to_string(frameNo) + " frames");
     SceneManager::shutdown();
     AudioBackend::close();
     Renderer::setCurrent(nullptr);

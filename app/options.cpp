@@ -28,32 +28,50 @@ bool parseNumber(const std::string& v, double& out) {
 // Sets one option by its long name; returns an error text.
 std::string setOption(Options& o, const std::string& key, const std::string& v) {
     double num = 0;
-    if (key == "data-dir") o.dataDir = v;
-    else if (key == "config-dir") o.configDir = v;
-    else if (key == "server") o.server = v;
-    else if (key == "project-id") o.projectId = v;
-    else if (key == "probe-url") o.probeUrl = v;
-    else if (key == "speech-url") o.speechUrl = v;
-    else if (key == "scene") o.scene = v;
-    else if (key == "script") o.script = v;
-    else if (key == "dump") o.dump = v;
-    else if (key == "screenshot") o.screenshot = v;
-    else if (key == "log") o.logFile = v;
-    else if (key == "mic-file") o.micFile = v;
-    else if (key == "culture") o.culture = v;
+    if (key == "data-dir")
+        o.dataDir = v;
+    else if (key == "config-dir")
+        o.configDir = v;
+    else if (key == "server")
+        o.server = v;
+    else if (key == "project-id")
+        o.projectId = v;
+    else if (key == "probe-url")
+        o.probeUrl = v;
+    else if (key == "speech-url")
+        o.speechUrl = v;
+    else if (key == "scene")
+        o.scene = v;
+    else if (key == "script")
+        o.script = v;
+    else if (key == "dump")
+        o.dump = v;
+    else if (key == "screenshot")
+        o.screenshot = v;
+    else if (key == "log")
+        o.logFile = v;
+    else if (key == "mic-file")
+        o.micFile = v;
+    else if (key == "culture")
+        o.culture = v;
     else if (key == "size") {
-        if (!parseSize(v, o.width, o.height)) return "--size wants WxH (for example 1280x720), got \"" + v + "\"";
+        if (!parseSize(v, o.width, o.height))
+            return "--size wants WxH (for example 1280x720), got \"" + v + "\"";
     } else if (key == "seed") {
-        if (!parseNumber(v, num) || num < 0) return "--seed wants a non-negative integer, got \"" + v + "\"";
+        if (!parseNumber(v, num) || num < 0)
+            return "--seed wants a non-negative integer, got \"" + v + "\"";
         o.seed = std::strtoull(v.c_str(), nullptr, 10);
     } else if (key == "frames") {
-        if (!parseNumber(v, num) || num < 0) return "--frames wants a non-negative integer, got \"" + v + "\"";
+        if (!parseNumber(v, num) || num < 0)
+            return "--frames wants a non-negative integer, got \"" + v + "\"";
         o.frames = (long long)num;
     } else if (key == "seconds") {
-        if (!parseNumber(v, num) || num <= 0) return "--seconds wants a positive number, got \"" + v + "\"";
+        if (!parseNumber(v, num) || num <= 0)
+            return "--seconds wants a positive number, got \"" + v + "\"";
         o.seconds = num;
     } else if (key == "connect-timeout" || key == "request-timeout") {
-        if (!parseNumber(v, num) || num <= 0) return "--" + key + " wants a positive number of seconds, got \"" + v + "\"";
+        if (!parseNumber(v, num) || num <= 0)
+            return "--" + key + " wants a positive number of seconds, got \"" + v + "\"";
         (key == "connect-timeout" ? o.connectTimeoutSec : o.requestTimeoutSec) = num;
     } else if (key == "fullscreen") {
         o.fullscreen = v.empty() || v == "1" || v == "true" || v == "yes";
@@ -65,7 +83,9 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
     return "";
 }
 
-bool isFlag(const std::string& key) { return key == "fullscreen" || key == "headless" || key == "help"; }
+bool isFlag(const std::string& key) {
+    return key == "fullscreen" || key == "headless" || key == "help";
+}
 
 }  // namespace
 
@@ -140,7 +160,8 @@ void applyConfigFile(const std::string& text, Options& opts, const std::vector<s
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         if (std::find(given.begin(), given.end(), key) != given.end()) continue;
         if (key == "script" || key == "dump" || key == "screenshot" || key == "config-dir") {
-            warnings.push_back("kelime.conf line " + std::to_string(n) + ": " + key + " is a command-line option only");
+            warnings.push_back("kelime.conf line " + std::to_string(n) + ": " + key +
+                               " is a command-line option only");
             continue;
         }
         if (auto err = setOption(opts, key, value); !err.empty())

@@ -29,7 +29,8 @@ struct Options {
     double connectTimeoutSec = -1;
     double requestTimeoutSec = -1;
     bool help = false;
-    /// Long names of the options given on the command line (the config file does not override them).
+    /// Long names of the options given on the command line (the config file does not override
+    /// them).
     std::vector<std::string> given;
 };
 
@@ -37,7 +38,8 @@ struct Options {
 std::string parseOptions(int argc, char** argv, Options& out);
 /// Applies "key = value" lines of a config file to the options not given on the command line.
 /// Unknown keys are reported in `warnings`; lines starting with '#' are comments.
-void applyConfigFile(const std::string& text, Options& opts, const std::vector<std::string>& givenOnCommandLine,
+void applyConfigFile(const std::string& text, Options& opts,
+                     const std::vector<std::string>& givenOnCommandLine,
                      std::vector<std::string>& warnings);
 /// The usage text printed by --help and on bad usage.
 const char* usageText();

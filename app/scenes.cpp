@@ -1,18 +1,18 @@
 #include "app/scenes.h"
 
 #include "engine/automation/qa_fixture.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
-#include "game/catalogue/game_config.h"
-#include "engine/core/log.h"
+#include "game/activities/card_memory/controller.h"
+#include "game/activities/drone_quiz/controller.h"
+#include "game/activities/matching/controller.h"
 #include "game/cache/culture.h"
 #include "game/cache/start_scene_parts.h"
+#include "game/catalogue/game_config.h"
 #include "game/catalogue/scenes.h"
 #include "game/menu/menu_placeholder.h"
 #include "game/menu/menu_scenes.h"
-#include "game/activities/card_memory/controller.h"
-#include "game/activities/matching/controller.h"
-#include "game/activities/drone_quiz/controller.h"
 
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
@@ -27,13 +27,16 @@ void registerScenes() {
     game::registerDroneQuizScene();
 }
 
-std::string firstSceneName() { return game::kStartScene; }
+std::string firstSceneName() {
+    return game::kStartScene;
+}
 
 void applyGameOptions(const Options& opts) {
     auto& c = game::gameConfig();
     if (!opts.server.empty()) {
         c.serverBaseUrl = opts.server;
-        while (c.serverBaseUrl.size() > 1 && c.serverBaseUrl.back() == '/') c.serverBaseUrl.pop_back();
+        while (c.serverBaseUrl.size() > 1 && c.serverBaseUrl.back() == '/')
+            c.serverBaseUrl.pop_back();
     }
     if (!opts.projectId.empty()) c.projectId = opts.projectId;
     if (!opts.probeUrl.empty()) c.probeUrl = opts.probeUrl;
@@ -44,4 +47,6 @@ void applyGameOptions(const Options& opts) {
         engine::log::warning("unknown culture \"" + opts.culture + "\"; keeping tr-TR");
 }
 
-void dispatchInput(engine::Scene& scene) { scene.service<engine::EventSystem>().process(); }
+void dispatchInput(engine::Scene& scene) {
+    scene.service<engine::EventSystem>().process();
+}

@@ -18,8 +18,8 @@ struct CardMemoryInPlay : ActivitySceneBench {
     bool ok = false;
 
     explicit CardMemoryInPlay(bool draw) {
-        if (!open({"Hayvanlar", "Hafıza Kartları", "hayvan-kart", game::settingsKey::tutorialKart, "MGL01",
-                   game::registerCardMemoryScene},
+        if (!open({"Hayvanlar", "Hafıza Kartları", "hayvan-kart", game::settingsKey::tutorialKart,
+                   "MGL01", game::registerCardMemoryScene},
                   draw))
             return;
         for (int i = 0; i < 30; ++i) step();

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include "game/catalogue/firebase_controller.h"
 
@@ -21,43 +21,70 @@ using game::firebaseController;
 // A catalogue of `units` x `activities` x `questions` questions with the fields and text sizes
 // the content server sends (about 780 bytes a question).
 std::string generatedCatalogue(int units, int activities, int questions) {
-    nlohmann::ordered_json p = {{"description", "Oluşturulmuş katalog"}, {"flag", 1}, {"isEdit", false},
-                                {"key", "gen"}, {"name", "Büyük Proje"},
+    nlohmann::ordered_json p = {{"description", "Oluşturulmuş katalog"},
+                                {"flag", 1},
+                                {"isEdit", false},
+                                {"key", "gen"},
+                                {"name", "Büyük Proje"},
                                 {"projectLogoUrl", "https://cdn.example.org/media/logo.png"},
                                 {"imageFileSize", 12345},
-                                {"publisher", {{"flag", 1}, {"imageUrl", "https://cdn.example.org/p.png"},
-                                               {"imageFileSize", 999}, {"isEdit", false}, {"mail", "a@b.c"},
-                                               {"name", "Yayınevi"}, {"phone", "0"}, {"web", "https://example.org"},
-                                               {"key", "pub"}, {"updateDate", "2025-09-01T09:00:00"}}},
+                                {"publisher",
+                                 {{"flag", 1},
+                                  {"imageUrl", "https://cdn.example.org/p.png"},
+                                  {"imageFileSize", 999},
+                                  {"isEdit", false},
+                                  {"mail", "a@b.c"},
+                                  {"name", "Yayınevi"},
+                                  {"phone", "0"},
+                                  {"web", "https://example.org"},
+                                  {"key", "pub"},
+                                  {"updateDate", "2025-09-01T09:00:00"}}},
                                 {"units", nlohmann::ordered_json::array()},
                                 {"updateDate", "2025-09-01T09:00:00"}};
-    const char* codes[] = {"MGL01", "HWL01", "DQQ01", "COW01", "KKW01", "PGG02", "SR01", "PGG01", "SWR01", "HSS01"};
+    const char* codes[] = {"MGL01", "HWL01", "DQQ01", "COW01", "KKW01",
+                           "PGG02", "SR01",  "PGG01", "SWR01", "HSS01"};
     for (int u = 0; u < units; ++u) {
-        nlohmann::ordered_json unit = {{"csms", nlohmann::ordered_json::array()}, {"name", "Ünite " + std::to_string(u)},
-                                       {"updateDate", "2025-09-01T09:00:00.000Z"}, {"description", ""},
-                                       {"imageUrl", ""}, {"imageFileSize", 0}};
+        nlohmann::ordered_json unit = {{"csms", nlohmann::ordered_json::array()},
+                                       {"name", "Ünite " + std::to_string(u)},
+                                       {"updateDate", "2025-09-01T09:00:00.000Z"},
+                                       {"description", ""},
+                                       {"imageUrl", ""},
+                                       {"imageFileSize", 0}};
         for (int a = 0; a < activities; ++a) {
-            nlohmann::ordered_json csm = {{"code", codes[a % 10]}, {"description", ""}, {"flag", 1}, {"isEdit", false},
-                                          {"key", "csm-" + std::to_string(u) + "-" + std::to_string(a)},
-                                          {"name", "Etkinlik " + std::to_string(a)}, {"price", "0"}, {"skill", "okuma"},
-                                          {"questions", nlohmann::ordered_json::array()},
-                                          {"updateDate", "2025-09-01T09:00:00"}, {"imageUrl", ""}, {"imageFileSize", 0}};
+            nlohmann::ordered_json csm = {
+                {"code", codes[a % 10]},
+                {"description", ""},
+                {"flag", 1},
+                {"isEdit", false},
+                {"key", "csm-" + std::to_string(u) + "-" + std::to_string(a)},
+                {"name", "Etkinlik " + std::to_string(a)},
+                {"price", "0"},
+                {"skill", "okuma"},
+                {"questions", nlohmann::ordered_json::array()},
+                {"updateDate", "2025-09-01T09:00:00"},
+                {"imageUrl", ""},
+                {"imageFileSize", 0}};
             for (int q = 0; q < questions; ++q) {
-                std::string key = "q-" + std::to_string(u) + "-" + std::to_string(a) + "-" + std::to_string(q);
+                std::string key =
+                    "q-" + std::to_string(u) + "-" + std::to_string(a) + "-" + std::to_string(q);
                 csm["questions"].push_back(
                     {{"key", key},
-                     {"image", "https://cdn.example.org/projects/gen/media/images/" + key + "-picture.png"},
+                     {"image",
+                      "https://cdn.example.org/projects/gen/media/images/" + key + "-picture.png"},
                      {"imageFileSize", 48213 + q},
-                     {"sound", "https://cdn.example.org/projects/gen/media/sounds/" + key + "-spoken.mp3"},
+                     {"sound",
+                      "https://cdn.example.org/projects/gen/media/sounds/" + key + "-spoken.mp3"},
                      {"soundFileSize", 6120 + q},
                      {"text", "The quick brown fox jumps " + std::to_string(q)},
-                     {"description", "the quick brown fox;a quick brown fox;quick brown fox jumps;fox"},
+                     {"description",
+                      "the quick brown fox;a quick brown fox;quick brown fox jumps;fox"},
                      {"imageName", key + "-picture.png"},
                      {"soundName", key + "-spoken.mp3"},
                      {"videoName", ""},
                      {"videoSize", 0},
                      {"videoUrl", ""},
-                     {"updateDate", "2025-09-0" + std::to_string(1 + q % 9) + "T09:00:00.000+03:00"},
+                     {"updateDate",
+                      "2025-09-0" + std::to_string(1 + q % 9) + "T09:00:00.000+03:00"},
                      {"pages", nlohmann::ordered_json::array()},
                      {"sounds", nlohmann::ordered_json::array()}});
             }
@@ -69,10 +96,11 @@ std::string generatedCatalogue(int units, int activities, int questions) {
 }
 
 std::string envelopeOf(const std::string& projeJson) {
-    nlohmann::ordered_json ek = {{"projeJson", projeJson},
-                                 {"downloadFiles", {{{"url", "~/archives/part1.zip"}, {"size", 1000}}}},
-                                 {"totalSize", 1000},
-                                 {"SpeechApiSelect", 1}};
+    nlohmann::ordered_json ek = {
+        {"projeJson", projeJson},
+        {"downloadFiles", {{{"url", "~/archives/part1.zip"}, {"size", 1000}}}},
+        {"totalSize", 1000},
+        {"SpeechApiSelect", 1}};
     nlohmann::ordered_json env = {{"sonuc", true}, {"mesaj", "anahtar"}, {"ek", ek.dump()}};
     return env.dump();
 }
@@ -144,8 +172,10 @@ using simdjson::ondemand::value;
 using fc = firebaseController;
 
 void text(value v, std::optional<std::string>& out) {
-    if (v.is_null()) out.reset();
-    else out.emplace(v.get_string().value());
+    if (v.is_null())
+        out.reset();
+    else
+        out.emplace(v.get_string().value());
 }
 void date(value v, engine::DateTime& out) {
     if (auto d = engine::DateTime::parse(v.get_string().value())) out = *d;
@@ -156,21 +186,42 @@ fc::questionsModel question(object o) {
     for (auto f : o) {
         std::string_view k = f.unescaped_key().value();
         value v = f.value().value();
-        if (k == "key") text(v, q.key);
-        else if (k == "image") text(v, q.image);
-        else if (k == "imageFileSize") q.imageFileSize = v.get_double().value();
-        else if (k == "sound") text(v, q.sound);
-        else if (k == "soundFileSize") q.soundFileSize = v.get_double().value();
-        else if (k == "text") text(v, q.text);
-        else if (k == "description") text(v, q.description);
-        else if (k == "imageName") text(v, q.imageName);
-        else if (k == "soundName") text(v, q.soundName);
-        else if (k == "videoName") text(v, q.videoName);
-        else if (k == "videoSize") q.videoSize = v.get_double().value();
-        else if (k == "videoUrl") text(v, q.videoUrl);
-        else if (k == "updateDate") date(v, q.updateDate);
-        else if (k == "pages") for (auto e : v.get_array()) { (void)e; q.pages.emplace_back(); }
-        else if (k == "sounds") for (auto e : v.get_array()) { (void)e; q.sounds.emplace_back(); }
+        if (k == "key")
+            text(v, q.key);
+        else if (k == "image")
+            text(v, q.image);
+        else if (k == "imageFileSize")
+            q.imageFileSize = v.get_double().value();
+        else if (k == "sound")
+            text(v, q.sound);
+        else if (k == "soundFileSize")
+            q.soundFileSize = v.get_double().value();
+        else if (k == "text")
+            text(v, q.text);
+        else if (k == "description")
+            text(v, q.description);
+        else if (k == "imageName")
+            text(v, q.imageName);
+        else if (k == "soundName")
+            text(v, q.soundName);
+        else if (k == "videoName")
+            text(v, q.videoName);
+        else if (k == "videoSize")
+            q.videoSize = v.get_double().value();
+        else if (k == "videoUrl")
+            text(v, q.videoUrl);
+        else if (k == "updateDate")
+            date(v, q.updateDate);
+        else if (k == "pages")
+            for (auto e : v.get_array()) {
+                (void)e;
+                q.pages.emplace_back();
+            }
+        else if (k == "sounds")
+            for (auto e : v.get_array()) {
+                (void)e;
+                q.sounds.emplace_back();
+            }
     }
     return q;
 }
@@ -180,20 +231,31 @@ fc::csmModel csm(object o) {
     for (auto f : o) {
         std::string_view k = f.unescaped_key().value();
         value v = f.value().value();
-        if (k == "code") text(v, c.code);
-        else if (k == "description") text(v, c.description);
-        else if (k == "flag") c.flag = int(v.get_int64().value());
-        else if (k == "isEdit") c.isEdit = v.get_bool().value();
-        else if (k == "key") text(v, c.key);
-        else if (k == "name") text(v, c.name);
-        else if (k == "price") text(v, c.price);
-        else if (k == "skill") text(v, c.skill);
+        if (k == "code")
+            text(v, c.code);
+        else if (k == "description")
+            text(v, c.description);
+        else if (k == "flag")
+            c.flag = int(v.get_int64().value());
+        else if (k == "isEdit")
+            c.isEdit = v.get_bool().value();
+        else if (k == "key")
+            text(v, c.key);
+        else if (k == "name")
+            text(v, c.name);
+        else if (k == "price")
+            text(v, c.price);
+        else if (k == "skill")
+            text(v, c.skill);
         else if (k == "questions") {
             c.questions.emplace();
             for (auto e : v.get_array()) c.questions->push_back(question(e.get_object().value()));
-        } else if (k == "updateDate") date(v, c.updateDate);
-        else if (k == "imageUrl") text(v, c.imageUrl);
-        else if (k == "imageFileSize") c.imageFileSize = v.get_double().value();
+        } else if (k == "updateDate")
+            date(v, c.updateDate);
+        else if (k == "imageUrl")
+            text(v, c.imageUrl);
+        else if (k == "imageFileSize")
+            c.imageFileSize = v.get_double().value();
     }
     return c;
 }
@@ -206,11 +268,16 @@ fc::unitsModel unit(object o) {
         if (k == "csms") {
             u.csms.emplace();
             for (auto e : v.get_array()) u.csms->push_back(csm(e.get_object().value()));
-        } else if (k == "name") text(v, u.name);
-        else if (k == "updateDate") date(v, u.updateDate);
-        else if (k == "description") text(v, u.description);
-        else if (k == "imageUrl") text(v, u.imageUrl);
-        else if (k == "imageFileSize") u.imageFileSize = v.get_double().value();
+        } else if (k == "name")
+            text(v, u.name);
+        else if (k == "updateDate")
+            date(v, u.updateDate);
+        else if (k == "description")
+            text(v, u.description);
+        else if (k == "imageUrl")
+            text(v, u.imageUrl);
+        else if (k == "imageFileSize")
+            u.imageFileSize = v.get_double().value();
     }
     return u;
 }
@@ -220,16 +287,26 @@ fc::publisherModel publisher(object o) {
     for (auto f : o) {
         std::string_view k = f.unescaped_key().value();
         value v = f.value().value();
-        if (k == "flag") p.flag = int(v.get_int64().value());
-        else if (k == "imageUrl") text(v, p.imageUrl);
-        else if (k == "imageFileSize") p.imageFileSize = v.get_double().value();
-        else if (k == "isEdit") p.isEdit = v.get_bool().value();
-        else if (k == "mail") text(v, p.mail);
-        else if (k == "name") text(v, p.name);
-        else if (k == "phone") text(v, p.phone);
-        else if (k == "web") text(v, p.web);
-        else if (k == "key") text(v, p.key);
-        else if (k == "updateDate") date(v, p.updateDate);
+        if (k == "flag")
+            p.flag = int(v.get_int64().value());
+        else if (k == "imageUrl")
+            text(v, p.imageUrl);
+        else if (k == "imageFileSize")
+            p.imageFileSize = v.get_double().value();
+        else if (k == "isEdit")
+            p.isEdit = v.get_bool().value();
+        else if (k == "mail")
+            text(v, p.mail);
+        else if (k == "name")
+            text(v, p.name);
+        else if (k == "phone")
+            text(v, p.phone);
+        else if (k == "web")
+            text(v, p.web);
+        else if (k == "key")
+            text(v, p.key);
+        else if (k == "updateDate")
+            date(v, p.updateDate);
     }
     return p;
 }
@@ -241,18 +318,27 @@ fc::projeModel proje(simdjson::ondemand::parser& parser, std::string_view json) 
     for (auto f : doc.get_object()) {
         std::string_view k = f.unescaped_key().value();
         value v = f.value().value();
-        if (k == "description") text(v, p.description);
-        else if (k == "flag") p.flag = int(v.get_int64().value());
-        else if (k == "isEdit") p.isEdit = v.get_bool().value();
-        else if (k == "key") text(v, p.key);
-        else if (k == "name") text(v, p.name);
-        else if (k == "projectLogoUrl") text(v, p.projectLogoUrl);
-        else if (k == "imageFileSize") p.imageFileSize = v.get_double().value();
-        else if (k == "publisher") p.publisher = publisher(v.get_object().value());
+        if (k == "description")
+            text(v, p.description);
+        else if (k == "flag")
+            p.flag = int(v.get_int64().value());
+        else if (k == "isEdit")
+            p.isEdit = v.get_bool().value();
+        else if (k == "key")
+            text(v, p.key);
+        else if (k == "name")
+            text(v, p.name);
+        else if (k == "projectLogoUrl")
+            text(v, p.projectLogoUrl);
+        else if (k == "imageFileSize")
+            p.imageFileSize = v.get_double().value();
+        else if (k == "publisher")
+            p.publisher = publisher(v.get_object().value());
         else if (k == "units") {
             p.units.emplace();
             for (auto e : v.get_array()) p.units->push_back(unit(e.get_object().value()));
-        } else if (k == "updateDate") date(v, p.updateDate);
+        } else if (k == "updateDate")
+            date(v, p.updateDate);
     }
     return p;
 }

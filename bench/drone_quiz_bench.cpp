@@ -18,8 +18,8 @@ struct DronesInFlight : ActivitySceneBench {
     bool ok = false;
 
     explicit DronesInFlight(bool draw) {
-        if (!open({"Hayvanlar", "Drone Avı", "hayvan-drone", game::settingsKey::tutorialDrone, "DQQ01",
-                   game::registerDroneQuizScene},
+        if (!open({"Hayvanlar", "Drone Avı", "hayvan-drone", game::settingsKey::tutorialDrone,
+                   "DQQ01", game::registerDroneQuizScene},
                   draw))
             return;
         for (int i = 0; i < 30; ++i) step();

@@ -33,8 +33,8 @@ struct CardInHand : ActivitySceneBench {
                 phase = TouchPhase::Moved;
             }
         };
-        if (!open({"Hayvanlar", "Eşleştir", "hayvan-esle", game::settingsKey::tutorialEsbul, "HWL01",
-                   game::registerMatchingScene},
+        if (!open({"Hayvanlar", "Eşleştir", "hayvan-esle", game::settingsKey::tutorialEsbul,
+                   "HWL01", game::registerMatchingScene},
                   draw, feed))
             return;
         for (int i = 0; i < 30; ++i) step();

@@ -1,6 +1,6 @@
 // A frame of a busy scene on the software renderer at 1280x720: a sky gradient, 300 UI-like
-// buttons (rounded face, lip, outline, a word label) in a canvas block and 50 turned sprites. Also the same
-// frame's CPU part alone: collecting, sorting and laying out the labels, without pixels.
+// buttons (rounded face, lip, outline, a word label) in a canvas block and 50 turned sprites. Also
+// the same frame's CPU part alone: collecting, sorting and laying out the labels, without pixels.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,7 +45,9 @@ struct Card : Renderable {
     TextLayout layout;
     float laidScale = -1;
 
-    Rect textRect() const { return {rect.x, rect.y + panel.lipHeight, rect.w, rect.h - panel.lipHeight}; }
+    Rect textRect() const {
+        return {rect.x, rect.y + panel.lipHeight, rect.w, rect.h - panel.lipHeight};
+    }
     void relayout(float scale) {
         layout = layoutText(label, textStyle, textRect(), scale);
         laidScale = scale;
@@ -59,8 +61,8 @@ struct Card : Renderable {
     }
 };
 
-const char* kWords[] = {"elma", "armut", "kiraz", "çilek", "üzüm", "muz", "karpuz", "şeftali",
-                        "incir", "ayva", "kavun", "limon", "portakal", "nar", "erik", "dut"};
+const char* kWords[] = {"elma",  "armut", "kiraz", "çilek", "üzüm",     "muz", "karpuz", "şeftali",
+                        "incir", "ayva",  "kavun", "limon", "portakal", "nar", "erik",   "dut"};
 
 const char* kStarSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32"><circle cx="16" cy="16" r="14" fill="#FFD23F"/>)"
@@ -86,7 +88,8 @@ struct BusyScene {
         auto star = Sprite::create(Texture::fromSvg(kStarSvg, 128), "star");
         for (int i = 0; i < 50; ++i) {
             auto& g = scene->createObject("star" + std::to_string(i));
-            g.transform().localPosition = {Random::range(-8.0f, 8.0f), Random::range(-4.5f, 4.5f), 0};
+            g.transform().localPosition = {Random::range(-8.0f, 8.0f), Random::range(-4.5f, 4.5f),
+                                           0};
             g.transform().localRotationZ = Random::range(0.0f, 360.0f);
             auto& sr = g.addComponent<SpriteRenderer>();
             sr.sprite = star;

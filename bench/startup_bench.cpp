@@ -16,8 +16,10 @@ void BM_ProgramStartToFirstFrame(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "kelime-bench-startup";
     std::filesystem::create_directories(dir);
     std::string data = (dir / "data").string(), config = (dir / "config").string();
-    std::vector<std::string> args{exe,           "--headless", "--scene", "qaFixture", "--frames", "1",
-                                  "--data-dir", data,         "--config-dir", config, "--log", (dir / "log").string()};
+    std::vector<std::string> args{exe,          "--headless", "--scene",
+                                  "qaFixture",  "--frames",   "1",
+                                  "--data-dir", data,         "--config-dir",
+                                  config,       "--log",      (dir / "log").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

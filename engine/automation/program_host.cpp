@@ -3,8 +3,8 @@
 #include "engine/automation/state_dump.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input.h"
-#include "engine/ui/event_system.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 
@@ -21,13 +21,19 @@ std::optional<Vec2> ProgramHost::screenCenter(GameObject& obj) {
 }
 
 void ProgramHost::pointer(int phase, Vec2 px) {
-    TouchPhase p = phase == 0 ? TouchPhase::Began : phase == 1 ? TouchPhase::Moved : TouchPhase::Ended;
+    TouchPhase p = phase == 0   ? TouchPhase::Began
+                   : phase == 1 ? TouchPhase::Moved
+                                : TouchPhase::Ended;
     Input::injectPointer(kScriptPointer, p, px);
 }
 
-void ProgramHost::key(const std::string& name, bool down) { Input::injectKey(name, down); }
+void ProgramHost::key(const std::string& name, bool down) {
+    Input::injectKey(name, down);
+}
 
-void ProgramHost::axis(const std::string& name, float value) { Input::injectAxis(name, value); }
+void ProgramHost::axis(const std::string& name, float value) {
+    Input::injectAxis(name, value);
+}
 
 bool ProgramHost::screenshot(const std::string& path, std::string& error) {
     if (renderer_.screenshot(path)) return true;
@@ -35,12 +41,17 @@ bool ProgramHost::screenshot(const std::string& path, std::string& error) {
     return false;
 }
 
-bool ProgramHost::dump(const std::string& path, std::string& error) { return writeStateDump(path, error); }
+bool ProgramHost::dump(const std::string& path, std::string& error) {
+    return writeStateDump(path, error);
+}
 
-bool ProgramHost::setSetting(const std::string& key, const nlohmann::json& value, std::string& error) {
+bool ProgramHost::setSetting(const std::string& key, const nlohmann::json& value,
+                             std::string& error) {
     return writeSettingValue(key, value, error);
 }
 
-std::optional<std::string> ProgramHost::textOf(GameObject& obj) { return objectText(obj); }
+std::optional<std::string> ProgramHost::textOf(GameObject& obj) {
+    return objectText(obj);
+}
 
 }  // namespace engine

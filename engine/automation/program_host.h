@@ -10,7 +10,7 @@ class Renderer;
 /// The host a running program gives its script: scripted pointers and keys go through Input,
 /// screenshots come from `renderer`'s last frame.
 class ProgramHost : public AutomationHost {
-public:
+  public:
     explicit ProgramHost(Renderer& renderer) : renderer_(renderer) {}
     std::optional<Vec2> screenCenter(GameObject& obj) override;
     void pointer(int phase, Vec2 screenPx) override;
@@ -18,10 +18,11 @@ public:
     void axis(const std::string& name, float value) override;
     bool screenshot(const std::string& path, std::string& error) override;
     bool dump(const std::string& path, std::string& error) override;
-    bool setSetting(const std::string& key, const nlohmann::json& value, std::string& error) override;
+    bool setSetting(const std::string& key, const nlohmann::json& value,
+                    std::string& error) override;
     std::optional<std::string> textOf(GameObject& obj) override;
 
-private:
+  private:
     Renderer& renderer_;
 };
 

@@ -18,8 +18,8 @@ namespace {
 const Color kInk = Color::hex(0x2B2D42);
 const Color kPanel = Color::hex(0xFFF8E7);
 
-Text& label(Scene& s, const std::string& name, GameObject* parent, Vec2 size, const std::string& text,
-            float fontSize = 44) {
+Text& label(Scene& s, const std::string& name, GameObject* parent, Vec2 size,
+            const std::string& text, float fontSize = 44) {
     auto& o = createUiObject(s, name, parent, size);
     auto& t = o.addComponent<Text>();
     t.style.size = fontSize;
@@ -50,7 +50,7 @@ Button& button(Scene& s, const std::string& name, GameObject* parent, Vec2 pos, 
 
 // Follows the pointer while dragged and tells whether it was dropped on the drop zone.
 class DragCard : public Behaviour {
-public:
+  public:
     Handle<GameObject> dropZone;
     Handle<Text> status;
     bool wantsPointer() const override { return true; }
@@ -67,13 +67,13 @@ public:
         if (auto* t = status.get()) t->setText(inside ? "bırakıldı" : "geri döndü");
     }
 
-private:
+  private:
     Vec3 home_;
 };
 
 // The counter, the freeze switch and the timed sequence.
 class FixtureController : public Behaviour {
-public:
+  public:
     Handle<Text> counterText, sequenceText, timeScaleText;
     Handle<Slider> slider;
     int count = 0;
@@ -90,11 +90,12 @@ public:
     }
     void toggleFreeze() {
         Time::setTimeScale(Time::timeScale() == 0 ? 1.0f : 0.0f);
-        if (auto* t = timeScaleText.get()) t->setText(Time::timeScale() == 0 ? "donduruldu" : "akıyor");
+        if (auto* t = timeScaleText.get())
+            t->setText(Time::timeScale() == 0 ? "donduruldu" : "akıyor");
     }
     void start() override { startCoroutine(sequence()); }
 
-private:
+  private:
     Task sequence() {
         // Game-time waits: a freeze holds the sequence where it is.
         const char* steps[] = {"bir", "iki", "üç", "bitti"};
@@ -146,14 +147,14 @@ void build(Scene& s) {
     auto& counter = label(s, "counter", &panel, {200, 90}, "0", 72);
     counter.gameObject().transform().localPosition = {-500, 180, 0};
     ctrl.counterText = &counter;
-    auto& add = button(s, "addButton", &panel, {-240, 180}, {260, 110}, "Ekle", Color::hex(0x3CCB6B),
-                       Color::hex(0x1E9E4A));
+    auto& add = button(s, "addButton", &panel, {-240, 180}, {260, 110}, "Ekle",
+                       Color::hex(0x3CCB6B), Color::hex(0x1E9E4A));
     add.onClick.add([&ctrl] { ctrl.add(); });
-    auto& reset = button(s, "resetButton", &panel, {60, 180}, {260, 110}, "Sıfırla", Color::hex(0xFF8A3D),
-                         Color::hex(0xC85A17));
+    auto& reset = button(s, "resetButton", &panel, {60, 180}, {260, 110}, "Sıfırla",
+                         Color::hex(0xFF8A3D), Color::hex(0xC85A17));
     reset.onClick.add([&ctrl] { ctrl.reset(); });
-    auto& freeze = button(s, "freezeButton", &panel, {400, 180}, {300, 110}, "Dondur", Color::hex(0x8B5CF6),
-                          Color::hex(0x5B34C6));
+    auto& freeze = button(s, "freezeButton", &panel, {400, 180}, {300, 110}, "Dondur",
+                          Color::hex(0x8B5CF6), Color::hex(0x5B34C6));
     freeze.onClick.add([&ctrl] { ctrl.toggleFreeze(); });
     auto& disabled = button(s, "disabledButton", &panel, {620, 40}, {180, 90}, "Kapalı",
                             Color::hex(0xFF8A3D), Color::hex(0xC85A17));
@@ -186,8 +187,8 @@ void build(Scene& s) {
     auto& slider = sliderObj.addComponent<Slider>();
     slider.setFillImage(&fillImg);
     slider.setRange(0, 10);
-    slider.fillGradient = Gradient{{0.0f, Color::hex(0xFF5A5F)}, {0.5f, Color::hex(0xFFD23F)},
-                                   {1.0f, Color::hex(0x3CCB6B)}};
+    slider.fillGradient = Gradient{
+        {0.0f, Color::hex(0xFF5A5F)}, {0.5f, Color::hex(0xFFD23F)}, {1.0f, Color::hex(0x3CCB6B)}};
     slider.setValue(0);
     ctrl.slider = &slider;
 
@@ -248,6 +249,8 @@ void build(Scene& s) {
 
 }  // namespace
 
-void registerQaFixture() { SceneManager::registerScene("qaFixture", build); }
+void registerQaFixture() {
+    SceneManager::registerScene("qaFixture", build);
+}
 
 }  // namespace engine

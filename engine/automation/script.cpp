@@ -12,13 +12,15 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kKinds[] = {"wait",  "waitRealtime", "waitUntil", "tap",        "tapAt",
-                              "press", "release",      "drag",      "key",        "axis",
-                              "screenshot", "dump",    "expect",    "set",        "quit"};
+const char* const kKinds[] = {"wait",       "waitRealtime", "waitUntil", "tap", "tapAt",
+                              "press",      "release",      "drag",      "key", "axis",
+                              "screenshot", "dump",         "expect",    "set", "quit"};
 
 const char* const kModifiers[] = {"nth", "to", "seconds", "timeout"};
 
-bool isNumber(const json& j) { return j.is_number(); }
+bool isNumber(const json& j) {
+    return j.is_number();
+}
 
 std::string checkCondition(const json& c) {
     if (!c.is_object()) return "wants an object such as {\"scene\": NAME}";
@@ -38,7 +40,9 @@ bool isTarget(const json& t) {
 
 std::string checkCommand(const std::string& kind, const json& o) {
     const json& v = o[kind];
-    auto secondsOk = [&] { return !o.contains("seconds") || (isNumber(o["seconds"]) && o["seconds"] >= 0); };
+    auto secondsOk = [&] {
+        return !o.contains("seconds") || (isNumber(o["seconds"]) && o["seconds"] >= 0);
+    };
     if (kind == "wait" || kind == "waitRealtime")
         return isNumber(v) && v >= 0 ? "" : "wants a number of seconds";
     if (kind == "waitUntil" || kind == "expect") {
@@ -47,11 +51,13 @@ std::string checkCommand(const std::string& kind, const json& o) {
     }
     if (kind == "tap") {
         if (!isTarget(v)) return "wants an object name or {\"path\": \"A/B\"}";
-        if (o.contains("nth") && !(o["nth"].is_number_integer() && o["nth"] >= 0)) return "nth wants an index from 0";
+        if (o.contains("nth") && !(o["nth"].is_number_integer() && o["nth"] >= 0))
+            return "nth wants an index from 0";
         return "";
     }
     if (kind == "tapAt")
-        return v.is_array() && v.size() == 2 && isNumber(v[0]) && isNumber(v[1]) ? "" : "wants [x, y]";
+        return v.is_array() && v.size() == 2 && isNumber(v[0]) && isNumber(v[1]) ? ""
+                                                                                 : "wants [x, y]";
     if (kind == "press" || kind == "release") return isTarget(v) ? "" : "wants an object name";
     if (kind == "drag") {
         if (!isTarget(v)) return "wants an object name";
@@ -67,7 +73,8 @@ std::string checkCommand(const std::string& kind, const json& o) {
             return "wants {\"Horizontal\": VALUE}";
         return secondsOk() ? "" : "seconds wants a number";
     }
-    if (kind == "screenshot" || kind == "dump") return v.is_string() && !v.get<std::string>().empty() ? "" : "wants a file name";
+    if (kind == "screenshot" || kind == "dump")
+        return v.is_string() && !v.get<std::string>().empty() ? "" : "wants a file name";
     if (kind == "set") {
         if (!v.is_object() || v.empty()) return "wants {KEY: VALUE}";
         for (auto& [k, val] : v.items())
@@ -79,7 +86,9 @@ std::string checkCommand(const std::string& kind, const json& o) {
     return "unknown command";
 }
 
-std::string describe(const json& cond) { return cond.dump(); }
+std::string describe(const json& cond) {
+    return cond.dump();
+}
 
 }  // namespace
 
@@ -107,7 +116,8 @@ ParsedScript parseScript(const std::string& text) {
         for (const char* k : kKinds)
             if (o.contains(k)) {
                 if (!kind.empty()) {
-                    out.error = "line " + std::to_string(n) + ": two commands (" + kind + ", " + k + ")";
+                    out.error =
+                        "line " + std::to_string(n) + ": two commands (" + kind + ", " + k + ")";
                     return out;
                 }
                 kind = k;
@@ -175,7 +185,8 @@ bool ScriptRunner::checkCondition(const json& c, std::string& found) {
     }
     if (c.contains("object")) {
         bool ok = scene && scene->find(c["object"].get<std::string>());
-        found = ok ? "it" : "no active object with that name in scene " + SceneManager::activeName();
+        found =
+            ok ? "it" : "no active object with that name in scene " + SceneManager::activeName();
         return ok;
     }
     std::string name = c["text"];
@@ -244,10 +255,14 @@ bool ScriptRunner::step(const ScriptCommand& c) {
                 GameObject* g = nullptr;
                 if (o.contains("nth")) {
                     Scene* scene = SceneManager::active();
-                    auto all = scene ? scene->findAll(v.is_string() ? v.get<std::string>() : "") : std::vector<GameObject*>{};
+                    auto all = scene ? scene->findAll(v.is_string() ? v.get<std::string>() : "")
+                                     : std::vector<GameObject*>{};
                     size_t nth = o["nth"];
-                    if (nth < all.size()) g = all[nth];
-                    else why = "only " + std::to_string(all.size()) + " active objects named " + v.dump();
+                    if (nth < all.size())
+                        g = all[nth];
+                    else
+                        why = "only " + std::to_string(all.size()) + " active objects named " +
+                              v.dump();
                 } else {
                     g = target(v, why);
                 }
@@ -335,14 +350,18 @@ bool ScriptRunner::step(const ScriptCommand& c) {
         double seconds = o.value("seconds", 0.1);
         std::string name = k == "key" ? v.get<std::string>() : v.begin().key();
         if (phase_ == 0) {
-            if (k == "key") host_.key(name, true);
-            else host_.axis(name, v.begin().value().get<float>());
+            if (k == "key")
+                host_.key(name, true);
+            else
+                host_.axis(name, v.begin().value().get<float>());
             phase_ = 1;
             return false;
         }
         if (elapsedReal + 1e-9 < seconds) return false;
-        if (k == "key") host_.key(name, false);
-        else host_.axis(name, 0);
+        if (k == "key")
+            host_.key(name, false);
+        else
+            host_.axis(name, 0);
         return true;
     }
     if (k == "screenshot" || k == "dump") {

@@ -13,9 +13,9 @@ namespace engine {
 class GameObject;
 
 struct ScriptCommand {
-    int line = 0;          ///< 1-based line in the file
-    std::string kind;      ///< "wait", "tap", ...
-    nlohmann::json args;   ///< the whole command object
+    int line = 0;         ///< 1-based line in the file
+    std::string kind;     ///< "wait", "tap", ...
+    nlohmann::json args;  ///< the whole command object
 };
 
 /// Parses and checks a whole script. On a bad line, `error` says which line and why.
@@ -28,7 +28,7 @@ ParsedScript parseScript(const std::string& text);
 /// What the script runner needs from the program: finding where an object is on screen,
 /// feeding input, writing files, the settings store.
 class AutomationHost {
-public:
+  public:
     virtual ~AutomationHost() = default;
     /// The centre of `obj` in screen pixels (UI rect centre or transform position).
     virtual std::optional<Vec2> screenCenter(GameObject& obj) = 0;
@@ -37,14 +37,15 @@ public:
     virtual void axis(const std::string& name, float value) = 0;
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     virtual bool dump(const std::string& path, std::string& error) = 0;
-    virtual bool setSetting(const std::string& key, const nlohmann::json& value, std::string& error) = 0;
+    virtual bool setSetting(const std::string& key, const nlohmann::json& value,
+                            std::string& error) = 0;
     /// The text shown by `obj` (a Text component), if it has one.
     virtual std::optional<std::string> textOf(GameObject& obj) = 0;
 };
 
 /// Runs a parsed script against the active scene, one step per frame start.
 class ScriptRunner {
-public:
+  public:
     enum class Status { Running, Done, Failed, BadScript };
 
     ScriptRunner(std::vector<ScriptCommand> commands, AutomationHost& host);
@@ -66,7 +67,7 @@ public:
     bool quitRequested() const { return quit_; }
     int currentLine() const;
 
-private:
+  private:
     bool step(const ScriptCommand& c);  // true: finished, go on to the next command
     bool checkCondition(const nlohmann::json& cond, std::string& found);
     GameObject* target(const nlohmann::json& spec, std::string& why);

@@ -12,7 +12,7 @@
 namespace engine {
 
 bool ScriptStream::isPipe(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 class ScriptStream {
-public:
+  public:
     /// True if `path` is a named pipe (then the program streams it instead of reading it whole).
     static bool isPipe(const std::string& path);
 
@@ -28,7 +28,7 @@ public:
     /// True once a writer has connected and closed its end.
     bool closed() const { return closed_; }
 
-private:
+  private:
     int fd_ = -1;
     bool sawWriter_ = false;
     bool closed_ = false;

@@ -26,10 +26,14 @@ using nlohmann::json;
 
 namespace {
 
-json color(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+json color(Color c) {
+    return json::array({c.r, c.g, c.b, c.a});
+}
 
 // Rounds to what a script can compare without float noise.
-float r3(float v) { return std::round(v * 1000.0f) / 1000.0f; }
+float r3(float v) {
+    return std::round(v * 1000.0f) / 1000.0f;
+}
 
 }  // namespace
 
@@ -73,7 +77,8 @@ json objectJson(GameObject& obj) {
     j["active"] = obj.activeInHierarchy();
     Vec3 p = obj.transform().position();
     j["position"] = json::array({r3(p.x), r3(p.y), r3(p.z)});
-    if (auto c = objectScreenCenter(obj)) j["screen"] = json::array({std::round(c->x), std::round(c->y)});
+    if (auto c = objectScreenCenter(obj))
+        j["screen"] = json::array({std::round(c->x), std::round(c->y)});
     if (auto s = objectWorldSize(obj)) j["size"] = json::array({r3(s->x), r3(s->y)});
     if (auto t = objectText(obj)) j["text"] = *t;
     if (auto* sr = obj.getComponent<SpriteRenderer>()) {
@@ -89,7 +94,8 @@ json objectJson(GameObject& obj) {
     if (auto* b = obj.getComponent<Button>()) j["interactable"] = b->interactable();
     if (auto* src = obj.getComponent<AudioSource>(); src && src->clip()) {
         std::string clip = src->clip()->name();
-        if (auto slash = clip.find_last_of('/'); slash != std::string::npos) clip = clip.substr(slash + 1);
+        if (auto slash = clip.find_last_of('/'); slash != std::string::npos)
+            clip = clip.substr(slash + 1);
         j["audio"] = {{"clip", clip}, {"playing", src->isPlaying()}};
     }
     if (auto* a = obj.getComponent<Animator>())

@@ -27,7 +27,7 @@ struct PointerEvent {
 };
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -70,7 +70,7 @@ public:
     virtual void onCollisionEnter(Collider&) {}
     virtual void onCollisionExit(Collider&) {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
@@ -82,7 +82,7 @@ private:
 
 /// A component that runs coroutines and delayed calls on its scene's scheduler.
 class Behaviour : public Component {
-public:
+  public:
     const char* typeName() const override { return "Behaviour"; }
     /// Starts `task` and runs it at once up to its first wait. It stops when this behaviour is
     /// destroyed, its object deactivated or the scene switched.
@@ -95,7 +95,7 @@ public:
     void cancelInvokes();
     size_t runningCoroutines() const;
 
-private:
+  private:
     std::vector<CoroutineId> invokes_;
 };
 

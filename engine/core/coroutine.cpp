@@ -15,7 +15,8 @@ std::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(
     if (p.continuation) {
         // Back to the awaiting parent: it becomes the innermost running step again.
         if (p.entry)
-            p.entry->leaf = std::coroutine_handle<promise_type>::from_address(p.continuation.address());
+            p.entry->leaf =
+                std::coroutine_handle<promise_type>::from_address(p.continuation.address());
         return p.continuation;
     }
     return std::noop_coroutine();
@@ -26,9 +27,15 @@ void Task::promise_type::setWait(const WaitAwaiter& a) {
     wait.suspendFrame = Time::frameCount();
     wait.predicate = a.predicate;
     switch (a.kind) {
-        case WaitKind::GameTime: wait.until = Time::time() + a.seconds; break;
-        case WaitKind::Realtime: wait.until = Time::realtime() + a.seconds; break;
-        default: wait.until = 0; break;
+        case WaitKind::GameTime:
+            wait.until = Time::time() + a.seconds;
+            break;
+        case WaitKind::Realtime:
+            wait.until = Time::realtime() + a.seconds;
+            break;
+        default:
+            wait.until = 0;
+            break;
     }
 }
 
@@ -80,12 +87,18 @@ bool CoroutineScheduler::ready(const WaitState& w) const {
         Time::frameCount() <= w.suspendFrame)
         return false;
     switch (w.kind) {
-        case WaitKind::None: return true;
-        case WaitKind::GameTime: return Time::time() + 1e-6 >= w.until;
-        case WaitKind::Realtime: return Time::realtime() + 1e-6 >= w.until;
-        case WaitKind::Until: return w.predicate && w.predicate();
-        case WaitKind::NextFrame: return true;
-        case WaitKind::EndOfFrame: return false;
+        case WaitKind::None:
+            return true;
+        case WaitKind::GameTime:
+            return Time::time() + 1e-6 >= w.until;
+        case WaitKind::Realtime:
+            return Time::realtime() + 1e-6 >= w.until;
+        case WaitKind::Until:
+            return w.predicate && w.predicate();
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::EndOfFrame:
+            return false;
     }
     return false;
 }

@@ -60,7 +60,7 @@ struct WaitAwaiter {
 
 /// A coroutine. Lazily started: it runs when a behaviour starts it or another Task awaits it.
 class [[nodiscard]] Task {
-public:
+  public:
     struct promise_type {
         WaitState wait;
         std::exception_ptr exception;
@@ -88,10 +88,10 @@ public:
             return WaitAwaiter{WaitKind::Until, 0, [p = &obj] { return bool(p->isDone()); }};
         }
         template <PointerToPollDone T>
-            requires(!PollDone<T>)
-        WaitAwaiter await_transform(T ptr) {
+        requires(!PollDone<T>) WaitAwaiter await_transform(T ptr) {
             // The pointer (often a shared_ptr) is kept alive by the predicate.
-            return WaitAwaiter{WaitKind::Until, 0, [p = std::move(ptr)] { return bool(p->isDone()); }};
+            return WaitAwaiter{WaitKind::Until, 0,
+                               [p = std::move(ptr)] { return bool(p->isDone()); }};
         }
     };
     using Handle = std::coroutine_handle<promise_type>;
@@ -121,7 +121,7 @@ public:
         if (h_ && h_.promise().exception) std::rethrow_exception(h_.promise().exception);
     }
 
-private:
+  private:
     void destroy() {
         if (h_) h_.destroy();
         h_ = {};
@@ -130,17 +130,25 @@ private:
 };
 
 /// Waits `seconds` of game time (scaled; frozen while timeScale is 0).
-inline WaitAwaiter wait(double seconds) { return {WaitKind::GameTime, seconds, {}}; }
+inline WaitAwaiter wait(double seconds) {
+    return {WaitKind::GameTime, seconds, {}};
+}
 /// Waits `seconds` on the engine clock, whatever the time scale.
-inline WaitAwaiter waitRealtime(double seconds) { return {WaitKind::Realtime, seconds, {}}; }
+inline WaitAwaiter waitRealtime(double seconds) {
+    return {WaitKind::Realtime, seconds, {}};
+}
 /// Resumes in the first later frame in which `pred` returns true (tested once per frame).
 inline WaitAwaiter waitUntil(std::function<bool()> pred) {
     return {WaitKind::Until, 0, std::move(pred)};
 }
 /// Resumes in the next frame.
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame, 0, {}};
+}
 /// Resumes at the end of this frame, after rendering.
-inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+inline WaitAwaiter endOfFrame() {
+    return {WaitKind::EndOfFrame, 0, {}};
+}
 
 /// One running coroutine: its root task, its innermost running step, and its owner.
 struct CoroutineEntry {
@@ -158,7 +166,7 @@ using CoroutineId = uint64_t;
 
 /// Runs the coroutines of one scene. Owned by the scene, destroyed with it.
 class CoroutineScheduler {
-public:
+  public:
     CoroutineScheduler() = default;
     ~CoroutineScheduler();
     CoroutineScheduler(const CoroutineScheduler&) = delete;
@@ -178,7 +186,7 @@ public:
     size_t count() const;
     size_t countFor(const Component* owner) const;
 
-private:
+  private:
     bool ready(const WaitState& w) const;
     void resume(CoroutineEntry& e);
     void finishIfDone(CoroutineEntry& e);

@@ -16,7 +16,7 @@ struct FrameHooks {
 };
 
 class FrameRunner {
-public:
+  public:
     /// Most physics steps in one frame; a longer frame drops the rest of its time.
     static constexpr int kMaxFixedSteps = 5;
 
@@ -25,7 +25,7 @@ public:
     /// Fixed steps run in the last frame.
     int lastFixedSteps() const { return lastFixedSteps_; }
 
-private:
+  private:
     double accumulator_ = 0;
     int lastFixedSteps_ = 0;
 };

@@ -177,13 +177,18 @@ void GameObject::setSiblingIndex(int index) {
     list.insert(list.begin() + index, this);
 }
 
-void GameObject::setAsLastSibling() { setSiblingIndex(1 << 30); }
-void GameObject::setAsFirstSibling() { setSiblingIndex(0); }
+void GameObject::setAsLastSibling() {
+    setSiblingIndex(1 << 30);
+}
+void GameObject::setAsFirstSibling() {
+    setSiblingIndex(0);
+}
 
 namespace {
 // Path lookup that tries every child with a matching name, so "Canvas/card/label" finds the
 // label under whichever "card" has one.
-GameObject* findPath(const std::vector<GameObject*>& level, std::string_view path, bool activeOnly) {
+GameObject* findPath(const std::vector<GameObject*>& level, std::string_view path,
+                     bool activeOnly) {
     size_t slash = path.find('/');
     std::string_view seg = path.substr(0, slash);
     for (auto* ch : level) {
@@ -221,8 +226,12 @@ std::string GameObject::path() const {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && !isDestroyed() && owner_->activeInHierarchy();
@@ -250,9 +259,13 @@ CoroutineId Behaviour::startCoroutine(Task task) {
     return s.coroutines().start(this, std::move(task));
 }
 
-void Behaviour::stopCoroutine(CoroutineId id) { scene().coroutines().stop(id); }
+void Behaviour::stopCoroutine(CoroutineId id) {
+    scene().coroutines().stop(id);
+}
 
-void Behaviour::stopAllCoroutines() { scene().coroutines().stopAll(this, true); }
+void Behaviour::stopAllCoroutines() {
+    scene().coroutines().stopAll(this, true);
+}
 
 CoroutineId Behaviour::invoke(std::function<void()> fn, double delaySec) {
     Scene& s = scene();
@@ -271,6 +284,8 @@ void Behaviour::cancelInvokes() {
     invokes_.clear();
 }
 
-size_t Behaviour::runningCoroutines() const { return gameObject().scene().coroutines().countFor(this); }
+size_t Behaviour::runningCoroutines() const {
+    return gameObject().scene().coroutines().countFor(this);
+}
 
 }  // namespace engine

@@ -27,7 +27,7 @@ struct Affine2 {
 /// Position, rotation and scale relative to the parent. Rotation is in degrees: about z (in the
 /// screen plane) and about y (180 mirrors the object left-right, as a turned character).
 class Transform {
-public:
+  public:
     Vec3 localPosition;
     float localRotationZ = 0;
     float localRotationY = 0;
@@ -48,13 +48,13 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
-private:
+  private:
     friend class GameObject;
     GameObject* owner_ = nullptr;
 };
 
 class GameObject : public Object {
-public:
+  public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -143,7 +143,7 @@ public:
 
     ~GameObject() override;
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     GameObject(Scene& scene, std::string name);

@@ -7,7 +7,7 @@ namespace engine {
 
 /// Base of everything a Handle can point at. The life token dies with the object.
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<char>(0)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -16,10 +16,10 @@ public:
     bool isDestroyed() const { return destroyed_; }
     std::weak_ptr<char> lifeToken() const { return life_; }
 
-protected:
+  protected:
     void markDestroyed() { destroyed_ = true; }
 
-private:
+  private:
     std::shared_ptr<char> life_;
     bool destroyed_ = false;
     friend class Scene;
@@ -29,7 +29,7 @@ private:
 /// was destroyed (from the moment destroy() is called, not only when the memory is freed).
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(T* p) : ptr_(p) {  // NOLINT: implicit on purpose, handles are made from pointers
         if (p) life_ = p->lifeToken();
@@ -49,7 +49,7 @@ public:
         life_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };

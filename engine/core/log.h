@@ -13,9 +13,15 @@ namespace log {
 
 /// Writes one line "YYYY-MM-DD HH:MM:SS.mmm [level] text" to stderr and the log file.
 void write(LogLevel level, std::string_view text);
-inline void info(std::string_view text) { write(LogLevel::Info, text); }
-inline void warning(std::string_view text) { write(LogLevel::Warning, text); }
-inline void error(std::string_view text) { write(LogLevel::Error, text); }
+inline void info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+inline void warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+inline void error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 /// Appends every later line to `path` (created if missing). Returns false if it cannot be opened.
 bool openFile(const std::string& path);

@@ -29,7 +29,9 @@ int MainThread::drain() {
     return int(batch.size());
 }
 
-bool MainThread::isCurrent() { return gMainSet && std::this_thread::get_id() == gMainId; }
+bool MainThread::isCurrent() {
+    return gMainSet && std::this_thread::get_id() == gMainId;
+}
 
 void MainThread::markCurrent() {
     gMainId = std::this_thread::get_id();

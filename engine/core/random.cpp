@@ -7,7 +7,9 @@ std::mt19937_64& Random::generator() {
     return gen;
 }
 
-void Random::seed(uint64_t s) { generator().seed(s); }
+void Random::seed(uint64_t s) {
+    generator().seed(s);
+}
 
 int Random::range(int a, int b) {
     if (b <= a) return a;
@@ -17,8 +19,12 @@ int Random::range(int a, int b) {
     return int(int64_t(a) + int64_t(generator()() % span));
 }
 
-float Random::value() { return float(double(generator()() >> 11) * (1.0 / 9007199254740991.0)); }
+float Random::value() {
+    return float(double(generator()() >> 11) * (1.0 / 9007199254740991.0));
+}
 
-float Random::range(float a, float b) { return a + (b - a) * value(); }
+float Random::range(float a, float b) {
+    return a + (b - a) * value();
+}
 
 }  // namespace engine

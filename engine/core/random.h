@@ -9,7 +9,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     /// Reseeds the generator (the program does it once from --seed or the clock).
     static void seed(uint64_t s);
     /// Uniform integer in [a, b); returns a when b <= a.

@@ -214,7 +214,9 @@ void Scene::update() {
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->afterUpdate();
 }
 
-void Scene::runCoroutines() { coroutines_.tick(); }
+void Scene::runCoroutines() {
+    coroutines_.tick();
+}
 
 void Scene::lateUpdate() {
     std::vector<Component*> list;
@@ -224,7 +226,9 @@ void Scene::lateUpdate() {
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->afterLateUpdate();
 }
 
-void Scene::endOfFrame() { coroutines_.tickEndOfFrame(); }
+void Scene::endOfFrame() {
+    coroutines_.tickEndOfFrame();
+}
 
 void Scene::destroyNow(GameObject& obj) {
     for (auto& c : obj.components_) {

@@ -17,7 +17,7 @@ namespace engine {
 /// A per-scene service, created on first use by Scene::service<T>() and destroyed with the scene
 /// (after its objects). The hooks let engine folders run each frame without core naming them.
 class SceneService {
-public:
+  public:
     virtual ~SceneService() = default;
     /// After the fixedUpdate of every component, once per physics step of `dtSec` game seconds.
     virtual void afterFixedUpdate(float /*dtSec*/) {}
@@ -31,7 +31,7 @@ public:
 using Template = std::function<GameObject&(Scene&)>;
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -109,7 +109,7 @@ public:
     /// Runs a whole frame's phases without fixed steps or rendering (tests).
     void tickForTest();
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Behaviour;

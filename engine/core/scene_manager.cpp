@@ -22,7 +22,9 @@ Registry& reg() {
 
 // The clock restarts before anything of the new scene can read it (a wait started in awake
 // counts from 0).
-void dropActive() { Time::resetSceneClock(); }
+void dropActive() {
+    Time::resetSceneClock();
+}
 
 void activate(std::unique_ptr<Scene> next) {
     auto& r = reg();
@@ -51,7 +53,9 @@ void SceneManager::registerScene(const std::string& name, std::vector<SceneBuild
     reg().builders[name] = std::move(steps);
 }
 
-bool SceneManager::has(const std::string& name) { return reg().builders.count(name) > 0; }
+bool SceneManager::has(const std::string& name) {
+    return reg().builders.count(name) > 0;
+}
 
 std::vector<std::string> SceneManager::registeredNames() {
     std::vector<std::string> out;
@@ -79,9 +83,13 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::loadAsync(const std::string& name)
     return op;
 }
 
-Scene* SceneManager::active() { return reg().active.get(); }
+Scene* SceneManager::active() {
+    return reg().active.get();
+}
 
-std::string SceneManager::activeName() { return reg().active ? reg().active->name() : ""; }
+std::string SceneManager::activeName() {
+    return reg().active ? reg().active->name() : "";
+}
 
 bool SceneManager::loadImmediately(const std::string& name) {
     if (!has(name)) {
@@ -146,6 +154,8 @@ void SceneManager::shutdown() {
     r.active.reset();
 }
 
-void SceneManager::setOnSwitch(std::function<void(Scene&)> fn) { reg().onSwitch = std::move(fn); }
+void SceneManager::setOnSwitch(std::function<void(Scene&)> fn) {
+    reg().onSwitch = std::move(fn);
+}
 
 }  // namespace engine

@@ -16,13 +16,13 @@ using SceneBuilder = std::function<void(Scene&)>;
 /// Progress of a background scene load. Progress rises from 0 to 1 as build steps run (one per
 /// frame); the scene becomes active by itself at the end of the frame in which it is done.
 class AsyncSceneLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return name_; }
 
-private:
+  private:
     friend class SceneManager;
     std::string name_;
     float progress_ = 0;
@@ -33,7 +33,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     /// Registers a builder under `name` (replacing an earlier one).
     static void registerScene(const std::string& name, SceneBuilder build);
     /// Registers a builder in steps; a background load runs one step per frame.

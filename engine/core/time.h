@@ -7,7 +7,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     /// Scaled seconds of the current frame (0 while timeScale is 0).
     static float deltaTime() { return deltaTime_; }
     /// Unscaled seconds of the current frame.
@@ -33,7 +33,7 @@ public:
     /// Tests: back to the program-start state.
     static void resetAll();
 
-private:
+  private:
     static inline float deltaTime_ = 0;
     static inline float unscaledDeltaTime_ = 0;
     static inline float timeScale_ = 1;

@@ -6,7 +6,7 @@
 namespace engine {
 
 class AppPaths {
-public:
+  public:
     /// The app data directory, without a trailing '/'. Files in it are addressed as
     /// dataDir() + "/" + name.
     static const std::string& dataDir() { return dataDir_; }
@@ -24,7 +24,7 @@ public:
     /// A text resource shipped with the game (assets/text/NAME); empty if missing.
     static std::string textResource(const std::string& name);
 
-private:
+  private:
     static inline std::string dataDir_;
     static inline std::string configDir_;
     static inline std::string assetDir_;

@@ -5,7 +5,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     /// Asks the program to end after the current frame (the game's quit button).
     static void quit() { quit_.store(true, std::memory_order_release); }
     static bool quitRequested() { return quit_.load(std::memory_order_acquire); }
@@ -14,7 +14,7 @@ public:
     /// "android" on a phone build; "linux" here. Code that differs by platform asks this.
     static const char* platform() { return "linux"; }
 
-private:
+  private:
     static inline std::atomic<bool> quit_{false};
 };
 

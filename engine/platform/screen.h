@@ -6,7 +6,7 @@ namespace engine {
 enum class ScreenOrientation { LandscapeLeft, LandscapeRight, Portrait, PortraitUpsideDown };
 
 class Screen {
-public:
+  public:
     /// Output size in pixels.
     static int width() { return width_; }
     static int height() { return height_; }
@@ -23,7 +23,7 @@ public:
     static void setKeepAwake(bool on);
     static bool keepAwake() { return keepAwake_; }
 
-private:
+  private:
     static inline int width_ = 1280;
     static inline int height_ = 720;
     static inline ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;

@@ -20,7 +20,8 @@ struct CameraView {
     float pixelsPerUnit() const { return screenHeight / (2.0f * orthographicSize); }
     /// Visible world size (units).
     Vec2 worldSize() const {
-        return {2.0f * orthographicSize * screenWidth / float(screenHeight), 2.0f * orthographicSize};
+        return {2.0f * orthographicSize * screenWidth / float(screenHeight),
+                2.0f * orthographicSize};
     }
     /// World point to screen pixels; z is the depth in front of the camera (world z - camera z).
     Vec3 worldToScreen(Vec3 world) const;
@@ -29,7 +30,7 @@ struct CameraView {
 };
 
 class Camera : public Component {
-public:
+  public:
     /// Half the view height in world units.
     float orthographicSize = 5;
     /// What the frame is cleared with.

@@ -12,13 +12,18 @@ namespace engine {
 
 namespace {
 
-Uint8 toByte(float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 toByte(float v) {
+    return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 SDL_BlendMode sdlBlend(BlendMode m) {
     switch (m) {
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-        case BlendMode::None: return SDL_BLENDMODE_NONE;
-        case BlendMode::Alpha: break;
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::None:
+            return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha:
+            break;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -111,7 +116,8 @@ void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
             SDL_GetTextureScaleMode(tex, &mode);
             SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
         }
-        SDL_RenderCopyExF(renderer_.sdl(), tex, &srcRect, &dst, angle, nullptr, SDL_RendererFlip(flip));
+        SDL_RenderCopyExF(renderer_.sdl(), tex, &srcRect, &dst, angle, nullptr,
+                          SDL_RendererFlip(flip));
         if (plain) SDL_SetTextureScaleMode(tex, mode);
         return;
     }
@@ -155,10 +161,10 @@ void RenderContext::drawMesh(const Mesh& mesh, const Texture* texture, BlendMode
     out.resize(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const MeshVertex& v = mesh.vertices[i];
-        out[i] = SDL_Vertex{{v.position.x, v.position.y},
-                            {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b),
-                             toByte(v.color.a * alpha)},
-                            {v.uv.x, v.uv.y}};
+        out[i] = SDL_Vertex{
+            {v.position.x, v.position.y},
+            {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a * alpha)},
+            {v.uv.x, v.uv.y}};
     }
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {

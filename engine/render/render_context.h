@@ -49,7 +49,7 @@ struct Mesh {
 };
 
 class RenderContext {
-public:
+  public:
     RenderContext(Renderer& renderer, const CameraView& camera);
 
     Renderer& renderer() const { return renderer_; }
@@ -98,7 +98,7 @@ public:
     /// Draw calls issued so far (textures, meshes and text runs).
     int drawCalls() const { return drawCalls_; }
 
-private:
+  private:
     Renderer& renderer_;
     CameraView camera_;
     Affine2 worldToScreen_;

@@ -18,7 +18,9 @@ struct Rect {
     constexpr float xMax() const { return x + w; }
     constexpr float yMax() const { return y + h; }
     constexpr Vec2 center() const { return {x + w / 2, y + h / 2}; }
-    constexpr bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    constexpr bool contains(Vec2 p) const {
+        return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -16,7 +16,7 @@ class RenderContext;
 
 /// A component that draws. Game thread only.
 class Renderable : public Component {
-public:
+  public:
     /// Coarse draw order: higher layers are drawn later (on top).
     int sortingLayer = 0;
     /// Order within a layer: higher is drawn later (on top). Ties keep tree order.

@@ -52,7 +52,8 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
     // The renderer draws into its target texture; this surface only anchors it.
     SDL_Surface* base = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!base) {
-        log::error(std::string("renderer: cannot create the off-screen surface: ") + SDL_GetError());
+        log::error(std::string("renderer: cannot create the off-screen surface: ") +
+                   SDL_GetError());
         return nullptr;
     }
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(base);
@@ -85,8 +86,12 @@ Renderer::~Renderer() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-Renderer* Renderer::current() { return gCurrent; }
-void Renderer::setCurrent(Renderer* renderer) { gCurrent = renderer; }
+Renderer* Renderer::current() {
+    return gCurrent;
+}
+void Renderer::setCurrent(Renderer* renderer) {
+    gCurrent = renderer;
+}
 
 Renderer& Renderer::currentOrHeadless() {
     if (gCurrent) return *gCurrent;
@@ -154,11 +159,13 @@ void Renderer::endFrame() {
 }
 
 SDL_Surface* Renderer::readPixels() const {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, target_);
-    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch);
+    int rc =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch);
     SDL_SetRenderTarget(renderer_, previous);
     if (rc != 0) {
         log::error(std::string("renderer: cannot read the frame: ") + SDL_GetError());

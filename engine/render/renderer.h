@@ -20,7 +20,7 @@ struct SDL_Texture;
 namespace engine {
 
 class Renderer {
-public:
+  public:
     enum class Backend { Window, Software };
 
     /// A hardware renderer on `window` (vsync on request); falls back to SDL's software
@@ -72,7 +72,7 @@ public:
     /// Weak while the renderer lives; textures check it before freeing their SDL_Texture.
     std::weak_ptr<char> lifeToken() const { return life_; }
 
-private:
+  private:
     Renderer() = default;
     bool makeTarget();
 

@@ -17,7 +17,7 @@ class Renderer;
 class Texture;
 
 class ShapeCache {
-public:
+  public:
     /// At most `capacity` pictures and `pixelBudget` pixels in all (big panels and full-screen
     /// backgrounds are cached too, so the budget bounds the memory).
     explicit ShapeCache(Renderer& renderer, size_t capacity = 256, size_t pixelBudget = 24u << 20);
@@ -30,7 +30,7 @@ public:
     uint64_t draws() const { return draws_; }
     void clear();
 
-private:
+  private:
     struct Entry {
         std::string key;
         std::shared_ptr<Texture> texture;
@@ -39,7 +39,7 @@ private:
     size_t capacity_;
     size_t pixelBudget_;
     size_t pixels_ = 0;
-    std::list<Entry> lru_;  // most recent first
+    std::list<Entry> lru_;                                                  // most recent first
     std::unordered_map<std::string_view, std::list<Entry>::iterator> map_;  // views into lru_ keys
     uint64_t draws_ = 0;
 };

@@ -30,7 +30,9 @@ Scratch& scratch() {
 }
 
 // Segments per quarter circle for a radius of `px` screen pixels: smooth but not wasteful.
-int arcSegments(float px) { return std::clamp(int(std::sqrt(std::max(px, 0.0f)) * 1.6f) + 1, 1, 24); }
+int arcSegments(float px) {
+    return std::clamp(int(std::sqrt(std::max(px, 0.0f)) * 1.6f) + 1, 1, 24);
+}
 
 // Rounded rectangle outline, counter-clockwise in y-up local space, `n` segments a corner.
 void roundedPath(Rect r, float radius, int n, std::vector<Vec2>& out) {
@@ -44,7 +46,8 @@ void roundedPath(Rect r, float radius, int n, std::vector<Vec2>& out) {
         float a0 = -0.5f * kPi + k * 0.5f * kPi;
         for (int i = 0; i <= n; ++i) {
             float a = a0 + (0.5f * kPi) * i / n;
-            out.push_back({centers[k].x + radius * std::cos(a), centers[k].y + radius * std::sin(a)});
+            out.push_back(
+                {centers[k].x + radius * std::cos(a), centers[k].y + radius * std::sin(a)});
         }
     }
 }
@@ -86,11 +89,13 @@ void outwardNormals(const std::vector<Vec2>& pts, std::vector<Vec2>& out) {
     for (size_t i = 0; i < n; ++i) {
         Vec2 p = pts[i];
         size_t a = (i + n - 1) % n, steps = 0;
-        while ((pts[a] - p).x * (pts[a] - p).x + (pts[a] - p).y * (pts[a] - p).y < eps2 && steps++ < n)
+        while ((pts[a] - p).x * (pts[a] - p).x + (pts[a] - p).y * (pts[a] - p).y < eps2 &&
+               steps++ < n)
             a = (a + n - 1) % n;
         size_t b = (i + 1) % n;
         steps = 0;
-        while ((pts[b] - p).x * (pts[b] - p).x + (pts[b] - p).y * (pts[b] - p).y < eps2 && steps++ < n)
+        while ((pts[b] - p).x * (pts[b] - p).x + (pts[b] - p).y * (pts[b] - p).y < eps2 &&
+               steps++ < n)
             b = (b + 1) % n;
         Vec2 n1 = edgeNormal(pts[a], p), n2 = edgeNormal(p, pts[b]);
         Vec2 v = normalized(n1 + n2);
@@ -99,7 +104,9 @@ void outwardNormals(const std::vector<Vec2>& pts, std::vector<Vec2>& out) {
     }
 }
 
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 // A convex filled polygon given in screen pixels, with per-point colours and a 1 px feathered
 // edge (half inside, half outside) so it looks anti-aliased.
@@ -171,7 +178,6 @@ void fillRounded(RenderContext& ctx, const Affine2& localToWorld, Rect rect, flo
     fillConvex(ctx, s.screen, s.colors, m.apply(rect.center()), colorAt(rect.center()));
 }
 
-
 // ---- cached pictures of axis-aligned shapes ----
 //
 // On an unrotated map a shape is drawn once into a picture with exact per-pixel coverage and
@@ -179,8 +185,8 @@ void fillRounded(RenderContext& ctx, const Affine2& localToWorld, Rect rect, flo
 
 // Everything that changes a shape's pixels; integer fields only so the bytes are the key.
 struct ShapeKey {
-    int32_t kind = 0;  // 1 panel / rounded rect, 2 ellipse
-    int32_t w = 0, h = 0;  // face size in pixels
+    int32_t kind = 0;                             // 1 panel / rounded rect, 2 ellipse
+    int32_t w = 0, h = 0;                         // face size in pixels
     int32_t radius4 = 0, outline4 = 0, lip4 = 0;  // quarter pixels
     int32_t shadowX4 = 0, shadowY4 = 0, blur4 = 0;
     int32_t gradient = 0;  // 0 none, 1 vertical, 2 horizontal
@@ -223,11 +229,14 @@ float sdEllipse(float px, float py, float w, float h) {
     float len = std::sqrt(nx * nx + ny * ny);
     // Distance along the normalised radius, scaled back by the local radius: good to a
     // fraction of a pixel for the ellipses drawn here.
-    float localR = len > 1e-6f ? std::sqrt((nx * rx) * (nx * rx) + (ny * ry) * (ny * ry)) / len : rx;
+    float localR =
+        len > 1e-6f ? std::sqrt((nx * rx) * (nx * rx) + (ny * ry) * (ny * ry)) / len : rx;
     return (len - 1) * localR;
 }
 
-float coverage(float sd) { return std::clamp(0.5f - sd, 0.0f, 1.0f); }
+float coverage(float sd) {
+    return std::clamp(0.5f - sd, 0.0f, 1.0f);
+}
 
 SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
     int tw = k.w + 2 * margin, th = k.h + 2 * margin;
@@ -262,11 +271,12 @@ SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
                 uint32_t fill = k.fill;
                 if (k.gradient) {
                     float t = k.gradient == 1 ? py / std::max(faceH, 1.0f) : px / std::max(w, 1.0f);
-                    fill = packColor(Color::lerp(
-                        Color::rgba8(k.fill >> 24, (k.fill >> 16) & 255, (k.fill >> 8) & 255, k.fill & 255),
-                        Color::rgba8(k.fillTo >> 24, (k.fillTo >> 16) & 255, (k.fillTo >> 8) & 255,
-                                     k.fillTo & 255),
-                        t));
+                    fill =
+                        packColor(Color::lerp(Color::rgba8(k.fill >> 24, (k.fill >> 16) & 255,
+                                                           (k.fill >> 8) & 255, k.fill & 255),
+                                              Color::rgba8(k.fillTo >> 24, (k.fillTo >> 16) & 255,
+                                                           (k.fillTo >> 8) & 255, k.fillTo & 255),
+                                              t));
                 }
                 if (lip > 0) {
                     c.over(k.lip, full);
@@ -275,13 +285,16 @@ SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
                     c.over(fill, full);
                 }
                 if (ow > 0) {
-                    float inner = coverage(sdRoundRect(px, py, ow, ow, w - ow, h - ow, std::max(0.0f, r - ow)));
+                    float inner = coverage(
+                        sdRoundRect(px, py, ow, ow, w - ow, h - ow, std::max(0.0f, r - ow)));
                     c.over(k.outline, std::max(0.0f, full - inner));
                 }
             }
             uint32_t px32 = 0;
             if (c.a > 0) {
-                auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+                auto b = [](float v) {
+                    return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+                };
                 px32 = (b(c.a) << 24) | (b(c.r / c.a) << 16) | (b(c.g / c.a) << 8) | b(c.b / c.a);
             }
             row[x] = px32;
@@ -295,7 +308,9 @@ bool axisAligned(const Affine2& m) {
            std::fabs(m.d) > 1e-9f;
 }
 
-int quarter(float px) { return int(std::lround(px * 4)); }
+int quarter(float px) {
+    return int(std::lround(px * 4));
+}
 
 // Draws a shape through the picture cache. False when the map turns the shape or it is too
 // large to keep; the caller then draws triangles.
@@ -321,15 +336,17 @@ bool drawCachedShape(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
     }
     int margin = 1;
     if (shadow)
-        margin += int(std::ceil(k.blur4 / 8.0f + std::max(std::abs(k.shadowX4), std::abs(k.shadowY4)) / 4.0f));
+        margin += int(std::ceil(k.blur4 / 8.0f +
+                                std::max(std::abs(k.shadowX4), std::abs(k.shadowY4)) / 4.0f));
     if ((k.w + 2 * margin) * (k.h + 2 * margin) > kMaxCachedPixels) return false;
     auto tex = ctx.renderer().shapeCache().get(
         std::string_view(reinterpret_cast<const char*>(&k), sizeof k),
         [&] { return rasterShape(k, margin); });
     if (!tex) return false;
     // A mirroring map mirrors the picture (the lip stays on the local bottom).
-    ctx.drawTextureScreen(*tex, {x0 - margin, y0 - margin, float(k.w + 2 * margin), float(k.h + 2 * margin)},
-                          Color::white(), m.a < 0, m.d > 0);
+    ctx.drawTextureScreen(
+        *tex, {x0 - margin, y0 - margin, float(k.w + 2 * margin), float(k.h + 2 * margin)},
+        Color::white(), m.a<0, m.d> 0);
     return true;
 }
 
@@ -398,8 +415,8 @@ void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect
         k.fillTo = packColor(to);
         auto tex = ctx.renderer().shapeCache().get(
             std::string_view(reinterpret_cast<const char*>(&k), sizeof k), [&]() -> SDL_Surface* {
-                SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(0, vertical ? 1 : n, vertical ? n : 1,
-                                                                    32, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(
+                    0, vertical ? 1 : n, vertical ? n : 1, 32, SDL_PIXELFORMAT_ARGB8888);
                 if (!strip) return nullptr;
                 for (int i = 0; i < n; ++i) {
                     Color c = Color::lerp(from, to, n > 1 ? (i + 0.5f) / n : 0.5f);
@@ -407,7 +424,8 @@ void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect
                     uint32_t argb = ((rgba & 255) << 24) | (rgba >> 8);
                     auto* px = static_cast<uint32_t*>(strip->pixels);
                     if (vertical)
-                        *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) + i * strip->pitch) = argb;
+                        *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) +
+                                                     i * strip->pitch) = argb;
                     else
                         px[i] = argb;
                 }
@@ -415,7 +433,7 @@ void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect
             });
         if (tex) {
             SDL_SetTextureScaleMode(tex->sdl(), SDL_ScaleModeNearest);
-            bool flipH = m.a < 0, flipV = m.d > 0;
+            bool flipH = m.a<0, flipV = m.d> 0;
             ctx.drawTextureScreen(*tex, {x0, y0, x1 - x0, y1 - y0}, Color::white(), flipH, flipV);
             return;
         }
@@ -520,7 +538,8 @@ void drawShadow(RenderContext& ctx, const Affine2& localToWorld, Rect rect, floa
     for (int k = 0; k <= kRings; ++k) {
         float grow = -half + blur * k / kRings;
         Rect r{rect.x - grow, rect.y - grow, rect.w + 2 * grow, rect.h + 2 * grow};
-        if (r.w <= 0 || r.h <= 0) r = Rect::centered(rect.center().x, rect.center().y, 0.01f, 0.01f);
+        if (r.w <= 0 || r.h <= 0)
+            r = Rect::centered(rect.center().x, rect.center().y, 0.01f, 0.01f);
         roundedPath(r, std::max(0.0f, radius + grow), n, s.local);
         toScreen(m, s.local, rings[k]);
     }

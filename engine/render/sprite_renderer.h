@@ -8,7 +8,7 @@
 namespace engine {
 
 class SpriteRenderer : public Renderable {
-public:
+  public:
     /// What is shown; nothing is drawn while null.
     SpritePtr sprite;
     /// Multiplies the sprite's pixels (alpha included).

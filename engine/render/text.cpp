@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <sys/stat.h>
 #include <cmath>
 #include <map>
-#include <sys/stat.h>
 
 #include "engine/core/log.h"
 #include "engine/platform/app_paths.h"
@@ -38,7 +38,8 @@ bool fileExists(const std::string& p) {
 }  // namespace
 
 std::string Fonts::path(FontStyle style) {
-    const char* file = style == FontStyle::Bold ? "fonts/Andika-Bold.ttf" : "fonts/Andika-Regular.ttf";
+    const char* file =
+        style == FontStyle::Bold ? "fonts/Andika-Bold.ttf" : "fonts/Andika-Regular.ttf";
     if (!AppPaths::assetDir().empty()) {
         std::string p = AppPaths::assetDir() + "/" + file;
         if (fileExists(p)) return p;
@@ -109,10 +110,10 @@ bool parseColor(std::string_view s, Color& out) {
     // Named colours follow the game's palette where it has one, so tagged words stay readable
     // on cream panels and white buttons.
     static const std::pair<const char*, uint32_t> names[] = {
-        {"red", 0xE53935},    {"green", 0x1E9E4A},   {"blue", 0x2F6FEB},   {"yellow", 0xFFD23F},
-        {"white", 0xFFFFFF},  {"black", 0x000000},   {"orange", 0xFF8A3D}, {"purple", 0x8B5CF6},
-        {"cyan", 0x00BCD4},   {"magenta", 0xD63AF9}, {"grey", 0x808080},   {"gray", 0x808080},
-        {"brown", 0x8D5524},  {"pink", 0xFF7EB6},
+        {"red", 0xE53935},   {"green", 0x1E9E4A},   {"blue", 0x2F6FEB},   {"yellow", 0xFFD23F},
+        {"white", 0xFFFFFF}, {"black", 0x000000},   {"orange", 0xFF8A3D}, {"purple", 0x8B5CF6},
+        {"cyan", 0x00BCD4},  {"magenta", 0xD63AF9}, {"grey", 0x808080},   {"gray", 0x808080},
+        {"brown", 0x8D5524}, {"pink", 0xFF7EB6},
     };
     std::string lower = asciiLower(s);
     for (auto& [name, rgb] : names)
@@ -258,8 +259,12 @@ std::string mapCase(std::string_view s, F f) {
 
 }  // namespace
 
-std::string turkishUpper(std::string_view utf8) { return mapCase(utf8, upperOf); }
-std::string turkishLower(std::string_view utf8) { return mapCase(utf8, lowerOf); }
+std::string turkishUpper(std::string_view utf8) {
+    return mapCase(utf8, upperOf);
+}
+std::string turkishLower(std::string_view utf8) {
+    return mapCase(utf8, lowerOf);
+}
 
 // ---- layout ----
 
@@ -346,9 +351,9 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
     TTF_Font* f = Fonts::get(style.font, out.pixelSize);
     if (!f || text.empty()) return out;
 
-    std::vector<TextSpan> spans =
-        style.richText ? parseRichText(text, style.color)
-                       : std::vector<TextSpan>{{std::string(text), style.color}};
+    std::vector<TextSpan> spans = style.richText
+                                      ? parseRichText(text, style.color)
+                                      : std::vector<TextSpan>{{std::string(text), style.color}};
 
     const bool wrap = style.wrap && rect.w > 0;
     const int maxW = int(std::floor(rect.w * pixelScale + 0.5f));
@@ -456,7 +461,8 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
 
 // ---- rendered line cache ----
 
-TextCache::TextCache(Renderer& renderer, size_t capacity) : renderer_(renderer), capacity_(capacity) {}
+TextCache::TextCache(Renderer& renderer, size_t capacity)
+    : renderer_(renderer), capacity_(capacity) {}
 TextCache::~TextCache() = default;
 
 std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::string_view text) {

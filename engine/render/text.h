@@ -23,7 +23,7 @@ enum class FontStyle { Regular, Bold };
 
 /// The game's fonts (Andika Regular and Bold) opened once per pixel size. Game thread only.
 class Fonts {
-public:
+  public:
     /// The font at `pixelSize` (clamped to 1..512); null, logged once, if the file is missing.
     static TTF_Font* get(FontStyle style, int pixelSize);
     /// The font file of `style` under the asset directory (AppPaths::assetDir(), else the
@@ -104,7 +104,7 @@ int measureText(std::string_view text, FontStyle style, int pixelSize);
 /// Rendered lines, one texture per (font, pixel size, text), white glyphs tinted when drawn;
 /// least recently used entries are dropped beyond the capacity. Belongs to one renderer.
 class TextCache {
-public:
+  public:
     explicit TextCache(Renderer& renderer, size_t capacity = 512);
     ~TextCache();
     /// The line's texture (null for empty text or a missing font).
@@ -116,7 +116,7 @@ public:
     /// Lines rendered since creation (misses).
     uint64_t renders() const { return renders_; }
 
-private:
+  private:
     struct Entry {
         std::string key;
         std::shared_ptr<Texture> texture;

@@ -20,15 +20,18 @@ Texture::~Texture() {
     if (tex_ && !ownerLife_.expired()) SDL_DestroyTexture(tex_);
 }
 
-Renderer* Texture::renderer() const { return ownerLife_.expired() ? nullptr : owner_; }
+Renderer* Texture::renderer() const {
+    return ownerLife_.expired() ? nullptr : owner_;
+}
 
 std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, Renderer* renderer) {
     if (!surface) return nullptr;
     Renderer& r = renderer ? *renderer : Renderer::currentOrHeadless();
     SDL_Texture* tex = SDL_CreateTextureFromSurface(r.sdl(), surface);
     if (!tex) {
-        log::error(std::string("texture: cannot create a texture of ") + std::to_string(surface->w) +
-                   "x" + std::to_string(surface->h) + ": " + SDL_GetError());
+        log::error(std::string("texture: cannot create a texture of ") +
+                   std::to_string(surface->w) + "x" + std::to_string(surface->h) + ": " +
+                   SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -41,7 +44,8 @@ namespace {
 bool endsWithSvg(const std::string& path) {
     if (path.size() < 4) return false;
     std::string ext = path.substr(path.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return ext == ".svg";
 }
 

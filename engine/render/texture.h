@@ -17,7 +17,7 @@ namespace engine {
 class Renderer;
 
 class Texture {
-public:
+  public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -25,7 +25,8 @@ public:
     /// Game thread: a texture with the pixels of `surface` (not taken over; the caller frees it)
     /// on `renderer` (null: Renderer::currentOrHeadless()). Null, logged, on failure.
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, Renderer* renderer = nullptr);
-    /// Game thread: loads a PNG/JPEG (or an SVG at `sizePx`, see decodeFile). Null, logged, on failure.
+    /// Game thread: loads a PNG/JPEG (or an SVG at `sizePx`, see decodeFile). Null, logged, on
+    /// failure.
     static std::shared_ptr<Texture> load(const std::string& path, int sizePx = 0,
                                          Renderer* renderer = nullptr);
     /// Game thread: rasterises SVG text so its longer side is `sizePx` pixels (aspect kept).
@@ -46,7 +47,7 @@ public:
     /// The renderer this texture was made on (null once that renderer is gone).
     Renderer* renderer() const;
 
-private:
+  private:
     Texture(SDL_Texture* tex, int w, int h, Renderer& owner);
     SDL_Texture* tex_;
     int w_, h_;
@@ -57,14 +58,14 @@ private:
 /// Per-scene cache of loaded pictures keyed by (path, pixel size), so an SVG is rasterised once
 /// per scene and size. Game thread only; dropped with the scene.
 class TextureCache : public SceneService {
-public:
+  public:
     /// The texture of `path` at `sizePx` (0: natural size), loaded on first request. A failed
     /// load is remembered too (null) so a missing file is logged once.
     std::shared_ptr<Texture> get(const std::string& path, int sizePx = 0);
     size_t size() const { return entries_.size(); }
     void clear() { entries_.clear(); }
 
-private:
+  private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> entries_;
 };
 

@@ -12,9 +12,13 @@ namespace game {
 
 using ctl = csmsLastUpdateController;
 
-std::string ctl::recordsPath() { return engine::AppPaths::dataDir() + "/kq4LastUpdate.json"; }
+std::string ctl::recordsPath() {
+    return engine::AppPaths::dataDir() + "/kq4LastUpdate.json";
+}
 
-std::string ctl::encode(const updateModel& records) { return engine::json::encode(records); }
+std::string ctl::encode(const updateModel& records) {
+    return engine::json::encode(records);
+}
 
 std::optional<ctl::updateModel> ctl::decode(std::string_view json, std::string* error) {
     return engine::json::decodeAs<updateModel>(json, error, "kq4LastUpdate");
@@ -27,7 +31,8 @@ ctl::updateModel ctl::buildFrom(const firebaseController::projeModel& catalogue)
         uniteUpdateModel u;
         u.unitName = unit.name.value_or("");
         if (unit.csms)
-            for (const auto& csm : *unit.csms) u.csmsUpdateList.push_back({csm.code.value_or(""), {}});
+            for (const auto& csm : *unit.csms)
+                u.csmsUpdateList.push_back({csm.code.value_or(""), {}});
         out.uniteList.push_back(std::move(u));
     }
     return out;

@@ -13,7 +13,7 @@
 namespace game {
 
 class csmsLastUpdateController : public UpdateRecordsKeeper {
-public:
+  public:
     /// One downloaded question. Dates are local times in the general date-and-time form;
     /// `questionLastUpdateDate` is always empty. Texts without a value are empty, never null.
     struct questinUpdateModel {

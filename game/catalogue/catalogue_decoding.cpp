@@ -1,7 +1,7 @@
 // The two decoders of the catalogue: the fast JSON path used at every start, and the decoder from
 // key-to-value dictionaries.
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 #include "engine/core/log.h"
 #include "engine/json/json_reader.h"
@@ -51,7 +51,8 @@ struct Reader {
     const engine::DateTime& now;
 
     [[noreturn]] void error(std::string_view key, std::string_view what) const {
-        throw fc::ParseError(std::string(op) + ": \"" + std::string(key) + "\" " + std::string(what));
+        throw fc::ParseError(std::string(op) + ": \"" + std::string(key) + "\" " +
+                             std::string(what));
     }
 
     const Json* find(std::string_view key) const {
@@ -163,7 +164,8 @@ fc::projeModel fc::parseProje(const Dictionary& d) const {
     p.updateDate = r.date(false);
     if (auto units = r.nested("units")) {
         p.units.emplace();
-        r.eachObject("units", *units, [&](const Dictionary& u) { p.units->push_back(parseUnit(u)); });
+        r.eachObject("units", *units,
+                     [&](const Dictionary& u) { p.units->push_back(parseUnit(u)); });
     }
     if (auto pub = r.nested("publisher"))
         p.publisher = parsePublisher(r.dictionaryOf("publisher", *pub));
@@ -218,7 +220,8 @@ fc::csmModel fc::parseCsm(const Dictionary& d) const {
         if (!qs->is_object()) r.error("questions", "is not an object of questions");
         c.questions.emplace();
         for (auto it = qs->begin(); it != qs->end(); ++it)
-            c.questions->push_back(parseQuestion(r.dictionaryOf("questions", it.value()), it.key()));
+            c.questions->push_back(
+                parseQuestion(r.dictionaryOf("questions", it.value()), it.key()));
     }
     return c;
 }

@@ -7,7 +7,7 @@
 namespace game {
 
 class DBMenager {
-public:
+  public:
     /// `name` of the chosen unit.
     static inline std::optional<std::string> uniteID;
     /// `name`, `key` and `code` of the chosen activity, always written together.

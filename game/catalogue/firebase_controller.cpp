@@ -46,7 +46,8 @@ std::string firebaseController::offlineCopyPath() const {
 }
 
 std::string firebaseController::requestAddress(std::string_view base, std::string_view projectId,
-                                               const engine::DateTime& lastUpdate, int firstDownload) {
+                                               const engine::DateTime& lastUpdate,
+                                               int firstDownload) {
     std::string url(base);
     url += "/api/values/getData?projectId=";
     // The id comes from configuration; encoding it keeps a stray '&' or '#' from adding or
@@ -63,7 +64,8 @@ std::string firebaseController::buildRequestAddress() const {
     engine::DateTime date = engine::DateTime::now().addDays(-500);
     int marker = 1;
     if (engine::Settings::instance().getInt(settingsKey::ilkGiriskq4, 0) != 0) {
-        std::string stored = engine::Settings::instance().getString(settingsKey::jsonUpdateDate, "");
+        std::string stored =
+            engine::Settings::instance().getString(settingsKey::jsonUpdateDate, "");
         if (auto d = engine::DateTime::parseGeneralForm(stored)) {
             date = *d;
             marker = 0;
@@ -126,7 +128,8 @@ void firebaseController::handleReply(const std::string& body) {
     }
     proje = *catalogue;
 
-    if (engine::Settings::instance().getInt(settingsKey::selectPlugin, settingsKey::selectPluginDefault) !=
+    if (engine::Settings::instance().getInt(settingsKey::selectPlugin,
+                                            settingsKey::selectPluginDefault) !=
         payload->SpeechApiSelect)
         engine::Settings::instance().setInt(settingsKey::selectPlugin, payload->SpeechApiSelect);
 

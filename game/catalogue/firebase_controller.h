@@ -22,7 +22,7 @@
 namespace game {
 
 class firebaseController : public engine::Behaviour {
-public:
+  public:
     // ---- Catalogue records. Texts are null (nullopt) until a key fills them; lists are null
     // unless a record says they start empty. Member names are the JSON keys. ----
 
@@ -54,8 +54,8 @@ public:
         std::optional<std::string> web;
         std::optional<std::string> key;
         engine::DateTime updateDate;
-        KELIME_JSON_FIELDS(publisherModel, flag, imageUrl, imageFileSize, isEdit, mail, name,
-                           phone, web, key, updateDate)
+        KELIME_JSON_FIELDS(publisherModel, flag, imageUrl, imageFileSize, isEdit, mail, name, phone,
+                           web, key, updateDate)
     };
 
     /// One question of an activity: its word or sentence, picture and sound. `pages` and
@@ -109,8 +109,7 @@ public:
         std::optional<std::string> description;
         std::optional<std::string> imageUrl;
         double imageFileSize = 0;
-        KELIME_JSON_FIELDS(unitsModel, csms, name, updateDate, description, imageUrl,
-                           imageFileSize)
+        KELIME_JSON_FIELDS(unitsModel, csms, name, updateDate, description, imageUrl, imageFileSize)
     };
 
     /// One project: the root of the catalogue. `units` stays null when the key is missing.
@@ -183,9 +182,11 @@ public:
 
     /// Decodes catalogue JSON text (a `projeModel`). nullopt and `error` set when it does not
     /// decode.
-    static std::optional<projeModel> decodeProje(std::string_view json, std::string* error = nullptr);
+    static std::optional<projeModel> decodeProje(std::string_view json,
+                                                 std::string* error = nullptr);
     /// Decodes the reply envelope.
-    static std::optional<CevapModel> decodeCevap(std::string_view json, std::string* error = nullptr);
+    static std::optional<CevapModel> decodeCevap(std::string_view json,
+                                                 std::string* error = nullptr);
     /// Decodes the text of an envelope's `ek` as the catalogue payload.
     static std::optional<AppResponseClass> decodeResponse(std::string_view json,
                                                           std::string* error = nullptr);
@@ -205,12 +206,12 @@ public:
 
     /// How the last getDataFromAPi() ended.
     enum class RequestOutcome {
-        None,        ///< not run yet
-        MenuOpened,  ///< reply decoded and stored; the menu scene is loading
+        None,                 ///< not run yet
+        MenuOpened,           ///< reply decoded and stored; the menu scene is loading
         BulkDownloadOffered,  ///< reply decoded and stored; its archives are offered for download
-        Refused,     ///< `sonuc` was false; only the speech key was kept
-        Failed,      ///< the HTTP request failed; the fallback ran
-        BadReply,    ///< the reply or its catalogue did not decode, or storing it failed
+        Refused,              ///< `sonuc` was false; only the speech key was kept
+        Failed,               ///< the HTTP request failed; the fallback ran
+        BadReply,             ///< the reply or its catalogue did not decode, or storing it failed
     };
 
     /// Runs the catalogue request and handles its reply (game thread; await it from the start-up
@@ -259,7 +260,7 @@ public:
     /// False (logged) when there is no keeper or it failed. Game thread.
     bool updateRecords();
 
-private:
+  private:
     void handleReply(const std::string& body);
     void fallback(const std::string& errorBody, bool hadErrorBody);
 };

@@ -89,9 +89,13 @@ void InternetConnection::showWarning(const std::string& text, bool offerOffline)
     panel->show();
 }
 
-void InternetConnection::quidGame() { engine::Application::quit(); }
+void InternetConnection::quidGame() {
+    engine::Application::quit();
+}
 
-void InternetConnection::retryGame() { engine::SceneManager::load(kStartScene); }
+void InternetConnection::retryGame() {
+    engine::SceneManager::load(kStartScene);
+}
 
 void InternetConnection::offlineDevam() {
     auto* fb = firebase.get();

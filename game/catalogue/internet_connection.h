@@ -13,7 +13,7 @@
 namespace game {
 
 class InternetConnection : public engine::Behaviour {
-public:
+  public:
     /// The first-connection message.
     static constexpr const char* kFirstConnectionText =
         "ilk bağlantı için internete bağlanmanız gerekmektedir. Lütfen internet bağlantınızı "
@@ -55,7 +55,7 @@ public:
     /// Goes on into the menu with the stored catalogue the fallback loaded.
     void offlineDevam();
 
-private:
+  private:
     void showWarning(const std::string& text, bool offerOffline);
 };
 

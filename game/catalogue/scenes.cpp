@@ -32,13 +32,13 @@ std::vector<StartScenePart>& parts() {
 
 // Cycles the dots after the waiting text so the pupil sees that something is happening.
 class waitingDots : public engine::Behaviour {
-public:
+  public:
     engine::Handle<engine::Text> label;
     std::string base;
     const char* typeName() const override { return "waitingDots"; }
     void start() override { startCoroutine(cycle()); }
 
-private:
+  private:
     engine::Task cycle() {
         for (int n = 0;; n = (n + 1) % 4) {
             if (auto* t = label.get()) t->setText(base + std::string(size_t(n), '.'));
@@ -106,7 +106,8 @@ void buildBackground(Scene& s, GameObject& canvas) {
         const char* name;
         float x, y, w, h;
         uint32_t fill;
-    } hills[] = {{"hillBack", 520, -560, 1900, 560, 0x7ED957}, {"hillFront", -600, -600, 2000, 560, 0x5CC24A}};
+    } hills[] = {{"hillBack", 520, -560, 1900, 560, 0x7ED957},
+                 {"hillFront", -600, -600, 2000, 560, 0x5CC24A}};
     for (const auto& h : hills) {
         auto& o = engine::createUiObject(s, h.name, &bg, {h.w, h.h});
         o.transform().localPosition = {h.x, h.y, 0};
@@ -149,7 +150,8 @@ void buildStartScene(Scene& s) {
 
     // The warning panel with its message and buttons.
     auto& warning = panel(s, "uyariPanel", &canvasObj, {1340, 700}).gameObject();
-    auto& heading = label(s, "uyariBaslik", &warning, {1200, 90}, "Uyarı", 68, Color::hex(0xFF5A5F));
+    auto& heading =
+        label(s, "uyariBaslik", &warning, {1200, 90}, "Uyarı", 68, Color::hex(0xFF5A5F));
     heading.gameObject().transform().localPosition = {0, 260, 0};
     auto& message = label(s, "uyariText", &warning, {1180, 330}, "", 50);
     message.gameObject().transform().localPosition = {0, 30, 0};
@@ -168,8 +170,8 @@ void buildStartScene(Scene& s) {
     };
     button(s, "retryGame", &warning, {-420, -230}, {380, 130}, "Tekrar Dene", Color::hex(0xFF8A3D),
            Color::hex(0xC85A17), call(&InternetConnection::retryGame));
-    button(s, "offlineDevam", &warning, {0, -230}, {380, 130}, "Kayıtlıyla Devam", Color::hex(0x3CCB6B),
-           Color::hex(0x1E9E4A), call(&InternetConnection::offlineDevam));
+    button(s, "offlineDevam", &warning, {0, -230}, {380, 130}, "Kayıtlıyla Devam",
+           Color::hex(0x3CCB6B), Color::hex(0x1E9E4A), call(&InternetConnection::offlineDevam));
     button(s, "quidGame", &warning, {420, -230}, {380, 130}, "Çıkış", Color::hex(0x8B5CF6),
            Color::hex(0x6A3FD0), call(&InternetConnection::quidGame));
     warning.hide();
@@ -179,8 +181,12 @@ void buildStartScene(Scene& s) {
 
 }  // namespace
 
-void registerCatalogueScenes() { engine::SceneManager::registerScene(kStartScene, buildStartScene); }
+void registerCatalogueScenes() {
+    engine::SceneManager::registerScene(kStartScene, buildStartScene);
+}
 
-void addStartScenePart(StartScenePart part) { parts().push_back(std::move(part)); }
+void addStartScenePart(StartScenePart part) {
+    parts().push_back(std::move(part));
+}
 
 }  // namespace game

@@ -6,7 +6,7 @@
 namespace game {
 
 class UpdateRecordsKeeper : public engine::Behaviour {
-public:
+  public:
     /// Loads the update records of the catalogue in the slot, or builds and stores them on the
     /// first start. Returns false (logged) when they can be neither loaded nor stored. Game thread.
     virtual bool updateJsonSave() = 0;

@@ -48,6 +48,8 @@ void buildMenu(engine::Scene& s) {
 
 }  // namespace
 
-void registerPlaceholderMenu() { engine::SceneManager::registerScene("menu", buildMenu); }
+void registerPlaceholderMenu() {
+    engine::SceneManager::registerScene("menu", buildMenu);
+}
 
 }  // namespace game

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string tap(const std::string& name) { return "{\"tap\": \"" + name + "\"}\n"; }
+std::string tap(const std::string& name) {
+    return "{\"tap\": \"" + name + "\"}\n";
+}
 
 std::string shot(const e2e::Sandbox& box, const std::string& name) {
     const char* dir = std::getenv("KELIME_SHOT_DIR");
@@ -25,8 +27,8 @@ std::string shot(const e2e::Sandbox& box, const std::string& name) {
 
 std::string toPlay() {
     return "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 20}\n"
-           "{\"wait\": 0.2}\n" + tap("Hayvanlar") +
-           "{\"wait\": 1.6}\n" + tap("Drone Avı:hayvan-drone:DQQ01") +
+           "{\"wait\": 0.2}\n" +
+           tap("Hayvanlar") + "{\"wait\": 1.6}\n" + tap("Drone Avı:hayvan-drone:DQQ01") +
            "{\"waitUntil\": {\"scene\": \"DQQ01\"}, \"timeout\": 30}\n"
            "{\"waitUntil\": {\"object\": \"tutorialPanel\"}, \"timeout\": 5}\n"
            "{\"waitUntil\": {\"object\": \"playbutton\"}, \"timeout\": 5}\n" +
@@ -41,11 +43,12 @@ TEST(DroneQuizPlay, DronesLeftToEscapeCostEveryHeartAndEndAtZero) {
     // Three questions' drones fly out unanswered (about 21 s each), then the scoreboard.
     box.write("play.jsonl", toPlay() + "{\"wait\": 5}\n" + shot(box, "dqq-rising.png") +
                                 "{\"waitUntil\": {\"object\": \"scoreboard\"}, \"timeout\": 90}\n"
-                                "{\"wait\": 1}\n" + shot(box, "dqq-end-zero.png") +
+                                "{\"wait\": 1}\n" +
+                                shot(box, "dqq-end-zero.png") +
                                 "{\"expect\": {\"text\": \"scoreText\", \"equals\": \"0\"}}\n");
     auto args = server.gameArgs();
-    args.insert(args.end(), {"--seed", "3", "--script", box.file("play.jsonl"), "--dump", box.file("end.json"),
-                             "--seconds", "200"});
+    args.insert(args.end(), {"--seed", "3", "--script", box.file("play.jsonl"), "--dump",
+                             box.file("end.json"), "--seconds", "200"});
     auto r = e2e::runKelime(box, args);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("end.json");

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // Sound file -> picture name (without extension) of the demo project's questions.
 std::map<std::string, std::string> pictureOfSound() {
-    auto cat = nlohmann::json::parse(std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
+    auto cat = nlohmann::json::parse(
+        std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
     std::map<std::string, std::string> out;
     for (auto& u : cat["units"])
         for (auto& a : u["csms"])
@@ -33,7 +34,8 @@ std::map<std::string, std::string> pictureOfSound() {
 void collect(const nlohmann::json& objs, std::vector<const nlohmann::json*>& drones) {
     for (auto& o : objs) {
         std::string n = o.value("name", "");
-        if (o.value("active", false) && n.rfind("drone", 0) == 0 && n.size() == 6) drones.push_back(&o);
+        if (o.value("active", false) && n.rfind("drone", 0) == 0 && n.size() == 6)
+            drones.push_back(&o);
         if (o.contains("children")) collect(o["children"], drones);
     }
 }
@@ -46,11 +48,13 @@ TEST(DroneQuizPlay, TappingTheRightDroneEveryTimeScoresAHundred) {
     auto args = server.gameArgs();
     args.insert(args.end(), {"--seed", "5", "--seconds", "400"});
     e2e::StreamedKelime k(box, args);
-    for (const char* line : {R"({"waitUntil": {"scene": "menu"}, "timeout": 20})", R"({"wait": 0.2})",
-                             R"({"tap": "Hayvanlar"})", R"({"wait": 1.6})", R"({"tap": "Drone Avı:hayvan-drone:DQQ01"})",
-                             R"({"waitUntil": {"scene": "DQQ01"}, "timeout": 30})",
-                             R"({"waitUntil": {"object": "tutorialPanel"}, "timeout": 5})",
-                             R"({"waitUntil": {"object": "playbutton"}, "timeout": 5})", R"({"tap": "playbutton"})"})
+    for (const char* line :
+         {R"({"waitUntil": {"scene": "menu"}, "timeout": 20})", R"({"wait": 0.2})",
+          R"({"tap": "Hayvanlar"})", R"({"wait": 1.6})",
+          R"({"tap": "Drone Avı:hayvan-drone:DQQ01"})",
+          R"({"waitUntil": {"scene": "DQQ01"}, "timeout": 30})",
+          R"({"waitUntil": {"object": "tutorialPanel"}, "timeout": 5})",
+          R"({"waitUntil": {"object": "playbutton"}, "timeout": 5})", R"({"tap": "playbutton"})"})
         k.send(line);
 
     const auto pictures = pictureOfSound();
@@ -77,14 +81,16 @@ TEST(DroneQuizPlay, TappingTheRightDroneEveryTimeScoresAHundred) {
                 if (picture && picture->value("sprite", "") == pic->second && onScreen) target = d;
             }
             // One tap per question: after a right tap the drones stay until the next deal.
-            if (target && clip + std::to_string(int((*target)["position"][0].get<double>())) != lastAsked) {
+            if (target &&
+                clip + std::to_string(int((*target)["position"][0].get<double>())) != lastAsked) {
                 lastAsked = clip + std::to_string(int((*target)["position"][0].get<double>()));
-                k.send(R"({"tapAt": [)" + std::to_string((*target)["screen"][0].get<double>()) + ", " +
-                       std::to_string((*target)["screen"][1].get<double>() - 12) + "]}");
+                k.send(R"({"tapAt": [)" + std::to_string((*target)["screen"][0].get<double>()) +
+                       ", " + std::to_string((*target)["screen"][1].get<double>() - 12) + "]}");
                 ++taps;
                 if (taps == 1 && std::getenv("KELIME_SHOT_DIR")) {
                     k.send(R"({"wait": 0.4})");
-                    k.send(std::string(R"({"screenshot": ")") + std::getenv("KELIME_SHOT_DIR") + "/dqq-right-tap.png\"}");
+                    k.send(std::string(R"({"screenshot": ")") + std::getenv("KELIME_SHOT_DIR") +
+                           "/dqq-right-tap.png\"}");
                 }
                 continue;
             }

@@ -8,10 +8,12 @@ using namespace e2e;
 
 namespace {
 
-RunResult runScript(const Sandbox& box, const std::string& script, std::vector<std::string> extra = {}) {
+RunResult runScript(const Sandbox& box, const std::string& script,
+                    std::vector<std::string> extra = {}) {
     box.write("script.jsonl", script);
-    std::vector<std::string> args{"--scene", "qaFixture", "--seed", "1", "--script", box.file("script.jsonl"),
-                                  "--dump", box.file("dump.json")};
+    std::vector<std::string> args{"--scene", "qaFixture",          "--seed",
+                                  "1",       "--script",           box.file("script.jsonl"),
+                                  "--dump",  box.file("dump.json")};
     args.insert(args.end(), extra.begin(), extra.end());
     return runKelime(box, args);
 }
@@ -85,13 +87,26 @@ TEST(QaInterface, ExitCodesTellWhatEndedTheRun) {
         int code;
         const char* message;
     } cases[] = {
-        {"expect", "{\"wait\": 0.1}\n{\"expect\": {\"text\": \"counter\", \"equals\": \"7\"}}\n", {}, 1,
+        {"expect",
+         "{\"wait\": 0.1}\n{\"expect\": {\"text\": \"counter\", \"equals\": \"7\"}}\n",
+         {},
+         1,
          "line 2: expect {\"equals\":\"7\",\"text\":\"counter\"} failed: found text \"0\""},
-        {"timeout", "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 0.5}\n", {}, 1,
+        {"timeout",
+         "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 0.5}\n",
+         {},
+         1,
          "line 1: waitUntil {\"scene\":\"menu\"} timed out after 0.5"},
-        {"missing", "{\"tap\": \"nobody\"}\n", {}, 1, "line 1: tap: no active object named \"nobody\""},
+        {"missing",
+         "{\"tap\": \"nobody\"}\n",
+         {},
+         1,
+         "line 1: tap: no active object named \"nobody\""},
         {"badscript", "{\"wait\": 1}\n{\"jump\": 3}\n", {}, 2, "line 2: no known command"},
-        {"limit", "{\"tap\": \"freezeButton\"}\n{\"wait\": 1}\n", {"--seconds", "2"}, 3,
+        {"limit",
+         "{\"tap\": \"freezeButton\"}\n{\"wait\": 1}\n",
+         {"--seconds", "2"},
+         3,
          "time limit of 2 s ran out at script line 2"},
         {"quit", "{\"quit\": true}\n{\"expect\": {\"scene\": \"nowhere\"}}\n", {}, 0, ""},
     };
@@ -105,8 +120,10 @@ TEST(QaInterface, ExitCodesTellWhatEndedTheRun) {
 
 TEST(QaInterface, BadUsageIsExitCodeTwo) {
     Sandbox box("usage");
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--no-such-option"}, {"--size", "huge"}, {"--scene", "noSuchScene"}, {"--script", "/nonexistent"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--no-such-option"},
+                                                           {"--size", "huge"},
+                                                           {"--scene", "noSuchScene"},
+                                                           {"--script", "/nonexistent"}}) {
         auto r = runKelime(box, args);
         EXPECT_EQ(r.exitCode, 2) << args[0] << ": " << r.output;
     }
@@ -114,8 +131,8 @@ TEST(QaInterface, BadUsageIsExitCodeTwo) {
 
 TEST(QaInterface, WithoutAScriptAHeadlessRunEndsAfterItsFramesWithDumpAndScreenshot) {
     Sandbox box("frames");
-    auto r = runKelime(box, {"--scene", "qaFixture", "--frames", "5", "--dump", box.file("d.json"), "--screenshot",
-                             box.file("s.png"), "--size", "640x360"});
+    auto r = runKelime(box, {"--scene", "qaFixture", "--frames", "5", "--dump", box.file("d.json"),
+                             "--screenshot", box.file("s.png"), "--size", "640x360"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("d.json");
     EXPECT_EQ(dump["frame"], 5);
@@ -129,7 +146,8 @@ TEST(QaInterface, WithoutAScriptAHeadlessRunEndsAfterItsFramesWithDumpAndScreens
     EXPECT_EQ(be32(16), 640u);
     EXPECT_EQ(be32(20), 360u);
 
-    auto r2 = runKelime(box, {"--scene", "qaFixture", "--seconds", "0.5", "--dump", box.file("d2.json")});
+    auto r2 =
+        runKelime(box, {"--scene", "qaFixture", "--seconds", "0.5", "--dump", box.file("d2.json")});
     ASSERT_EQ(r2.exitCode, 0) << r2.output;
     EXPECT_NEAR(box.readJson("d2.json")["realtime"].get<double>(), 0.5, 0.02);
 }

@@ -26,7 +26,8 @@ struct Sandbox {
     std::filesystem::path data() const { return root / "data"; }
     std::filesystem::path config() const { return root / "config"; }
     explicit Sandbox(const std::string& name) {
-        root = std::filesystem::temp_directory_path() / ("kelime-e2e-" + name + "-" + std::to_string(::getpid()));
+        root = std::filesystem::temp_directory_path() /
+               ("kelime-e2e-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
     }
@@ -44,22 +45,27 @@ struct Sandbox {
         ss << in.rdbuf();
         return ss.str();
     }
-    nlohmann::json readJson(const std::string& name) const { return nlohmann::json::parse(read(name)); }
+    nlohmann::json readJson(const std::string& name) const {
+        return nlohmann::json::parse(read(name));
+    }
 };
 
 inline std::string quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
 
 /// Runs kelime with `args` (the data and config directories of `box` come first).
 inline RunResult runKelime(const Sandbox& box, const std::vector<std::string>& args) {
-    std::string cmd = quote(std::string(KELIME_BINARY_DIR) + "/kelime") + " --headless --data-dir " +
-                      quote(box.data().string()) + " --config-dir " + quote(box.config().string());
+    std::string cmd = quote(std::string(KELIME_BINARY_DIR) + "/kelime") +
+                      " --headless --data-dir " + quote(box.data().string()) + " --config-dir " +
+                      quote(box.config().string());
     for (auto& a : args) cmd += " " + quote(a);
     cmd += " 2>&1";
     RunResult r;
@@ -76,13 +82,19 @@ inline RunResult runKelime(const Sandbox& box, const std::vector<std::string>& a
 /// kelime running in the background on a script streamed through a named pipe: the test sends a
 /// command, reads what it wrote (a dump), and decides the next one.
 class StreamedKelime {
-public:
+  public:
     StreamedKelime(const Sandbox& box, const std::vector<std::string>& args) : box_(box) {
         pipe_ = box.file("script.pipe");
         ::unlink(pipe_.c_str());
         ::mkfifo(pipe_.c_str(), 0600);
-        std::vector<std::string> all{std::string(KELIME_BINARY_DIR) + "/kelime", "--headless", "--data-dir",
-                                     box.data().string(), "--config-dir", box.config().string(), "--script", pipe_};
+        std::vector<std::string> all{std::string(KELIME_BINARY_DIR) + "/kelime",
+                                     "--headless",
+                                     "--data-dir",
+                                     box.data().string(),
+                                     "--config-dir",
+                                     box.config().string(),
+                                     "--script",
+                                     pipe_};
         all.insert(all.end(), args.begin(), args.end());
         const std::string out = box.file("streamed-output.txt");
         pid_ = ::fork();
@@ -110,7 +122,8 @@ public:
         const std::string f = box_.file("streamed-" + std::to_string(++dumps_) + ".json");
         send("{\"dump\": \"" + f + "\"}");
         for (int i = 0; i < 36000; ++i) {
-            if (std::filesystem::exists(f)) return nlohmann::json::parse(box_.read(std::filesystem::path(f).filename()));
+            if (std::filesystem::exists(f))
+                return nlohmann::json::parse(box_.read(std::filesystem::path(f).filename()));
             int st = 0;
             if (::waitpid(pid_, &st, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -137,7 +150,7 @@ public:
     }
     std::string output() const { return box_.read("streamed-output.txt"); }
 
-private:
+  private:
     const Sandbox& box_;
     std::string pipe_;
     pid_t pid_ = -1;
@@ -149,7 +162,8 @@ private:
 /// Makes the next start a later start whose last bulk download is now, so the catalogue reply
 /// names no archive and the start scene goes straight to the menu. `settings` are added to the
 /// settings store (a tutorial already seen, say).
-inline void seedLaterStart(const Sandbox& box, const nlohmann::json& settings = nlohmann::json::object()) {
+inline void seedLaterStart(const Sandbox& box,
+                           const nlohmann::json& settings = nlohmann::json::object()) {
     std::filesystem::create_directories(box.data());
     std::filesystem::create_directories(box.config());
     box.write("data/kq4offline.json", "{}");

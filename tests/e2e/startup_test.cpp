@@ -20,11 +20,17 @@ const char* kFirstConnection =
 
 /// kelime-content-server on a free loopback port, serving the demo project; stopped with SIGTERM.
 class ContentServer {
-public:
-    explicit ContentServer(std::vector<std::string> extra = {}) : out_(Sandbox("server-" + std::to_string(++count_))) {
-        std::vector<std::string> args{std::string(KELIME_BINARY_DIR) + "/tools/kelime-content-server", "--root",
-                                      std::string(KELIME_BINARY_DIR) + "/content", "--port", "0",
-                                      "--speech-key", "e2e-gizli-anahtar"};
+  public:
+    explicit ContentServer(std::vector<std::string> extra = {})
+        : out_(Sandbox("server-" + std::to_string(++count_))) {
+        std::vector<std::string> args{
+            std::string(KELIME_BINARY_DIR) + "/tools/kelime-content-server",
+            "--root",
+            std::string(KELIME_BINARY_DIR) + "/content",
+            "--port",
+            "0",
+            "--speech-key",
+            "e2e-gizli-anahtar"};
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string outPath = out_.file("out.txt");
         pid_ = ::fork();
@@ -57,7 +63,7 @@ public:
     }
     const std::string& url() const { return baseUrl_; }
 
-private:
+  private:
     static inline int count_ = 0;
     Sandbox out_;
     pid_t pid_ = -1;
@@ -65,10 +71,12 @@ private:
 };
 
 /// Runs the start-up with `script`; the dump goes to "dump.json" in the sandbox.
-RunResult start(const Sandbox& box, const std::string& server, const std::string& probe, const std::string& script) {
+RunResult start(const Sandbox& box, const std::string& server, const std::string& probe,
+                const std::string& script) {
     box.write("script.jsonl", script);
-    return runKelime(box, {"--server", server, "--probe-url", probe, "--seed", "1", "--seconds", "60", "--script",
-                           box.file("script.jsonl"), "--dump", box.file("dump.json")});
+    return runKelime(box,
+                     {"--server", server, "--probe-url", probe, "--seed", "1", "--seconds", "60",
+                      "--script", box.file("script.jsonl"), "--dump", box.file("dump.json")});
 }
 
 bool active(const nlohmann::json& dump, const std::string& name) {
@@ -86,14 +94,17 @@ TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheM
     auto r = start(box, server.url(), server.url() + "/generate_204",
                    R"({"waitUntil": {"object": "onay"}, "timeout": 20})"
                    "\n"
-                   R"({"dump": ")" + box.file("offer.json") + R"("})"
-                   "\n"
-                   R"({"tap": "onay"})"
-                   "\n"
-                   R"({"waitUntil": {"scene": "menu"}, "timeout": 30})"
-                   "\n");
+                   R"({"dump": ")" +
+                       box.file("offer.json") +
+                       R"("})"
+                       "\n"
+                       R"({"tap": "onay"})"
+                       "\n"
+                       R"({"waitUntil": {"scene": "menu"}, "timeout": 30})"
+                       "\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output.find("e2e-gizli-anahtar"), std::string::npos) << "the speech key reached the log";
+    EXPECT_EQ(r.output.find("e2e-gizli-anahtar"), std::string::npos)
+        << "the speech key reached the log";
     auto offer = box.readJson("offer.json");
     EXPECT_EQ(offer["settings"]["kq4IlkGiris"], 1);
     EXPECT_EQ(offer["settings"]["ilkGiriskq4"], 0);
@@ -134,14 +145,15 @@ TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheM
 
 TEST(StartupE2E, FirstStartOfflineShowsTheFirstConnectionMessageAndStays) {
     Sandbox box("startup-first-offline");
-    auto r = start(box, "http://127.0.0.1:1", "http://127.0.0.1:1/generate_204",
-                   std::string(R"({"waitUntil": {"text": "uyariText", "equals": ")") + kFirstConnection +
-                       R"("}, "timeout": 20})"
-                       "\n"
-                       R"({"wait": 2})"
-                       "\n"
-                       R"({"expect": {"object": "quidGame"}})"
-                       "\n");
+    auto r =
+        start(box, "http://127.0.0.1:1", "http://127.0.0.1:1/generate_204",
+              std::string(R"({"waitUntil": {"text": "uyariText", "equals": ")") + kFirstConnection +
+                  R"("}, "timeout": 20})"
+                  "\n"
+                  R"({"wait": 2})"
+                  "\n"
+                  R"({"expect": {"object": "quidGame"}})"
+                  "\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("dump.json");
     EXPECT_NE(dump["scene"], "menu");
@@ -160,14 +172,16 @@ TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) 
                    "\n"
                    R"({"expect": {"object": "retryGame"}})"
                    "\n"
-                   R"({"dump": ")" + box.file("warning.json") + R"("})"
-                   "\n"
-                   R"({"tap": "quidGame"})"
-                   "\n"
-                   R"({"wait": 5})"
-                   "\n"
-                   R"({"expect": {"object": "nothing-after-quit"}})"
-                   "\n");
+                   R"({"dump": ")" +
+                       box.file("warning.json") +
+                       R"("})"
+                       "\n"
+                       R"({"tap": "quidGame"})"
+                       "\n"
+                       R"({"wait": 5})"
+                       "\n"
+                       R"({"expect": {"object": "nothing-after-quit"}})"
+                       "\n");
     // The quit button ends the run before the script's last lines.
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("warning.json");
@@ -176,7 +190,8 @@ TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) 
     EXPECT_FALSE(active(dump, "offlineDevam"));  // nothing stored to go on with
     auto* text = findObject(dump["objects"], "uyariText");
     ASSERT_NE(text, nullptr);
-    EXPECT_NE((*text)["text"].get<std::string>().find("İçerik sunucusuna ulaşılamadı"), std::string::npos);
+    EXPECT_NE((*text)["text"].get<std::string>().find("İçerik sunucusuna ulaşılamadı"),
+              std::string::npos);
     EXPECT_NE(r.output.find("dosya yok"), std::string::npos);
 }
 

@@ -101,13 +101,15 @@ void widenBacklog(int port) {
     for (int fd = 3; fd < 4096; ++fd) {
         int listening = 0;
         socklen_t optLen = sizeof listening;
-        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || !listening) continue;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || !listening)
+            continue;
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
-        int bound = addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
-                    : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                                                 : -1;
+        int bound =
+            addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+            : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                         : -1;
         if (bound == port) listen(fd, 512);
     }
 }

@@ -18,7 +18,9 @@ namespace {
 
 // "Duyduğunuz kelimeyi işaretleyiniz." with a combining breve after the g and a combining
 // cedilla after the s, as the recorded instruction writes it.
-constexpr const char* kInstruction = "Duydug\xCC\x86unuz kelimeyi is\xCC\xA7" "aretleyiniz.";
+constexpr const char* kInstruction =
+    "Duydug\xCC\x86unuz kelimeyi is\xCC\xA7"
+    "aretleyiniz.";
 
 // The right picture's tint: (0, 255, 0, 100) in 0-255 units.
 const engine::Color kRightTint(0, 1, 0, 100.0f / 255.0f);
@@ -39,8 +41,12 @@ ActivityTraits droneTraits() {
     return t;
 }
 
-targetMovement* movementOf(GameObject* drone) { return drone ? drone->getComponent<targetMovement>() : nullptr; }
-engine::Button* buttonOf(GameObject* drone) { return drone ? drone->getComponent<engine::Button>() : nullptr; }
+targetMovement* movementOf(GameObject* drone) {
+    return drone ? drone->getComponent<targetMovement>() : nullptr;
+}
+engine::Button* buttonOf(GameObject* drone) {
+    return drone ? drone->getComponent<engine::Button>() : nullptr;
+}
 
 void stopLift(GameObject* drone) {
     if (auto* m = movementOf(drone)) m->isMove = false;
@@ -79,9 +85,13 @@ void gameManager::soundLoaded(soruClass& q, std::shared_ptr<engine::AudioClip> c
     q.isSound = true;
 }
 
-bool gameManager::keepItem(const soruClass& q) const { return q.isSound && q.isSprite; }
+bool gameManager::keepItem(const soruClass& q) const {
+    return q.isSound && q.isSprite;
+}
 
-void gameManager::afterPrune() { nbrofqs = static_cast<int>(soruList.size()); }
+void gameManager::afterPrune() {
+    nbrofqs = static_cast<int>(soruList.size());
+}
 
 void gameManager::start() {
     // A flag left set by a scene that closed within an escape's cool-down must not hold here.
@@ -90,7 +100,9 @@ void gameManager::start() {
     ActivityController::start();
 }
 
-void gameManager::afterStart() { yonergeAta(); }
+void gameManager::afterStart() {
+    yonergeAta();
+}
 
 void gameManager::yonergeAta() {
     if (engine::Settings::instance().getInt(settingsKey::tutorialDrone) <= 0) return;
@@ -109,9 +121,11 @@ void gameManager::baslat() {
     // under the canvas at its scale of 50).
     fxParent = {};
     engine::Handle<GameObject> hud = playcanvas;
-    invoke([hud] {
-        if (hud) hud->show();
-    }, 0.2);
+    invoke(
+        [hud] {
+            if (hud) hud->show();
+        },
+        0.2);
 
     otherSprites.clear();
     for (const auto& q : soruList) otherSprites.push_back({q->Cevap, true});
@@ -149,7 +163,8 @@ engine::Task gameManager::nextQuestion() {
         gs->play();
     }
     soruListTMP.push_back(dogruCevap);
-    if (auto it = std::find(soruList.begin(), soruList.end(), dogruCevap); it != soruList.end()) soruList.erase(it);
+    if (auto it = std::find(soruList.begin(), soruList.end(), dogruCevap); it != soruList.end())
+        soruList.erase(it);
 
     clearOtherSprites();
     for (auto& item : otherSprites)
@@ -168,7 +183,8 @@ engine::Task gameManager::nextQuestion() {
     const int layout = engine::Random::range(0, 3);
     const engine::SpritePtr& a = tempOtherItems[0]._sprite;
     const engine::SpritePtr& b = tempOtherItems[1]._sprite;
-    const engine::SpritePtr pictures[3][3] = {{a, b, correctSprite}, {correctSprite, a, b}, {b, correctSprite, a}};
+    const engine::SpritePtr pictures[3][3] = {
+        {a, b, correctSprite}, {correctSprite, a, b}, {b, correctSprite, a}};
     GameObject* drones[3] = {d1, d2, d3};
     for (int i = 0; i < 3; ++i)
         if (drones[i])
@@ -177,7 +193,8 @@ engine::Task gameManager::nextQuestion() {
     clearOtherSprites();
 }
 
-GameObject* gameManager::launch(const engine::Template& tmpl, const engine::Handle<GameObject>& spawn) {
+GameObject* gameManager::launch(const engine::Template& tmpl,
+                                const engine::Handle<GameObject>& spawn) {
     if (!tmpl) return nullptr;
     GameObject* canvas = canvasObject();
     GameObject& drone = scene().instantiate(tmpl, {}, 0, canvas);
@@ -197,7 +214,9 @@ GameObject* gameManager::launch(const engine::Template& tmpl, const engine::Hand
     return &drone;
 }
 
-GameObject* gameManager::canvasObject() const { return scene().findWithTag("Canvas"); }
+GameObject* gameManager::canvasObject() const {
+    return scene().findWithTag("Canvas");
+}
 
 void gameManager::clearOtherSprites() {
     for (auto& item : otherSprites) item.available = true;
@@ -212,10 +231,12 @@ gameManager::otherItems gameManager::getItem() {
     if (n < 5) {
         // A pool whose only drawable pictures are the right one would draw forever.
         bool any = false;
-        for (int i = 0; i < upper; ++i) any = any || otherSprites[static_cast<size_t>(i)]._sprite != correctSprite;
+        for (int i = 0; i < upper; ++i)
+            any = any || otherSprites[static_cast<size_t>(i)]._sprite != correctSprite;
         if (!any) return otherSprites.front();
         for (;;) {
-            const otherItems& item = otherSprites[static_cast<size_t>(engine::Random::range(0, upper))];
+            const otherItems& item =
+                otherSprites[static_cast<size_t>(engine::Random::range(0, upper))];
             if (item._sprite != correctSprite) return item;
         }
     }
@@ -235,9 +256,11 @@ gameManager::otherItems gameManager::getItem() {
 void gameManager::clickItem(engine::Button& clickedBtn) {
     GameObject& drone = clickedBtn.gameObject();
     engine::Image* picture = dronePicture(drone);
-    const bool right = picture && !soruListTMP.empty() && picture->sprite == soruListTMP.front()->Cevap;
+    const bool right =
+        picture && !soruListTMP.empty() && picture->sprite == soruListTMP.front()->Cevap;
     auto dropFromPlay = [this](GameObject& d) {
-        std::erase_if(dronlar, [&](const engine::Handle<GameObject>& h) { return h.get() == &d || !h; });
+        std::erase_if(dronlar,
+                      [&](const engine::Handle<GameObject>& h) { return h.get() == &d || !h; });
     };
 
     if (right) {
@@ -274,9 +297,11 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
     noMoreTaps(&drone);
     {
         engine::Handle<engine::Button> handler(&clickedBtn);
-        invoke([handler] {
-            if (engine::Button* b = handler.get()) b->gameObject().scene().destroy(*b);
-        }, 5.0);
+        invoke(
+            [handler] {
+                if (engine::Button* b = handler.get()) b->gameObject().scene().destroy(*b);
+            },
+            5.0);
     }
     dropFromPlay(drone);
 
@@ -304,7 +329,10 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
 
 void gameManager::loseHeart() {
     --lifeCounter;
-    GameObject* heart = lifeCounter == 2 ? lc2.get() : lifeCounter == 1 ? lc1.get() : lifeCounter == 0 ? lc0.get() : nullptr;
+    GameObject* heart = lifeCounter == 2   ? lc2.get()
+                        : lifeCounter == 1 ? lc1.get()
+                        : lifeCounter == 0 ? lc0.get()
+                                           : nullptr;
     if (!heart) return;
     heart->hide();
     if (kalpExpFx) {

@@ -38,7 +38,7 @@ struct droneOtherItems {
 };
 
 class gameManager : public ActivityControllerOf<droneSoruClass> {
-public:
+  public:
     using soruClass = droneSoruClass;
     using otherItems = droneOtherItems;
 
@@ -129,7 +129,7 @@ public:
     void start() override;
     void update() override;
 
-protected:
+  protected:
     std::shared_ptr<soruClass> makeItem(const questionsModel& question) override;
     void pictureLoaded(soruClass& item, engine::SpritePtr sprite) override;
     void soundLoaded(soruClass& item, std::shared_ptr<engine::AudioClip> clip) override;
@@ -139,8 +139,9 @@ protected:
     int computeScore() override;
     void afterStart() override;
 
-private:
-    engine::GameObject* launch(const engine::Template& tmpl, const engine::Handle<engine::GameObject>& spawn);
+  private:
+    engine::GameObject* launch(const engine::Template& tmpl,
+                               const engine::Handle<engine::GameObject>& spawn);
     void loseHeart();
     void setGrade();
     engine::GameObject* canvasObject() const;

@@ -31,7 +31,9 @@ void targetMovement::update() {
     }
 }
 
-gameManager* targetMovement::manager() const { return _gm ? _gm->getComponent<gameManager>() : nullptr; }
+gameManager* targetMovement::manager() const {
+    return _gm ? _gm->getComponent<gameManager>() : nullptr;
+}
 
 void targetMovement::countEscape() {
     if (gameManager* gm = manager()) {

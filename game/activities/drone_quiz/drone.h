@@ -12,7 +12,7 @@ class gameManager;
 /// On every drone: lifts it while `isMove` (holding its gravity off meanwhile) and reports its
 /// escapes to the game manager.
 class targetMovement : public engine::Behaviour {
-public:
+  public:
     const char* typeName() const override { return "targetMovement"; }
 
     /// Lifted upwards at kLiftSpeed; cleared when the drone is stopped or dropped.
@@ -32,7 +32,7 @@ public:
     void update() override;
     void onTriggerEnter(engine::Collider& other) override;
 
-private:
+  private:
     gameManager* manager() const;
     void countEscape();
     float heldGravity_ = 0;  // the body's gravity scale while the lift holds it at 0
@@ -40,7 +40,7 @@ private:
 
 /// The aiming mark: its x and y follow the pointer in world units each frame; z is kept.
 class crosshair : public engine::Component {
-public:
+  public:
     const char* typeName() const override { return "crosshair"; }
     void update() override;
 };

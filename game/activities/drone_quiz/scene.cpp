@@ -41,8 +41,8 @@ constexpr Vec3 kSpawn[3] = {{-560, -720, 0}, {0, -1070, 0}, {560, -1420, 0}};
 // The trigger's lower edge: a drone touching it has mostly left the top of the view.
 constexpr float kExitEdge = 610;
 
-Image& shape(Scene& scene, const char* name, GameObject* parent, Vec2 size, Vec2 at, Image::Shape kind,
-             Color fill, bool raycast = false) {
+Image& shape(Scene& scene, const char* name, GameObject* parent, Vec2 size, Vec2 at,
+             Image::Shape kind, Color fill, bool raycast = false) {
     auto& obj = engine::createUiObject(scene, name, parent, size);
     obj.transform().localPosition = {at.x, at.y, 0};
     auto& img = obj.addComponent<Image>();
@@ -69,7 +69,8 @@ GameObject& buildDrone(Scene& scene, const std::string& name, Color face, Color 
     rotor.transform().localPosition = {0, 136, 0};
     shape(scene, "kol", &rotor, {236, 16}, {0, -8}, Image::Shape::Panel, look::ink);
     for (float x : {-112.0f, 112.0f}) {
-        shape(scene, x < 0 ? "direkSol" : "direkSag", &rotor, {14, 30}, {x, 2}, Image::Shape::Panel, look::ink);
+        shape(scene, x < 0 ? "direkSol" : "direkSag", &rotor, {14, 30}, {x, 2}, Image::Shape::Panel,
+              look::ink);
         auto& blade = shape(scene, x < 0 ? "pervaneSol" : "pervaneSag", &rotor, {128, 26}, {x, 18},
                             Image::Shape::Ellipse, Color::hex(0xDDE7F0));
         blade.panel.outlineWidth = 4;
@@ -128,13 +129,14 @@ GameObject& buildCrosshair(Scene& scene, GameObject* canvas) {
         const char* name;
         Vec2 size, at;
     };
-    for (const Bar& b : {Bar{"ust", {12, 34}, {0, 38}}, Bar{"alt", {12, 34}, {0, -38}}, Bar{"sol", {34, 12}, {-38, 0}},
-                         Bar{"sag", {34, 12}, {38, 0}}}) {
+    for (const Bar& b : {Bar{"ust", {12, 34}, {0, 38}}, Bar{"alt", {12, 34}, {0, -38}},
+                         Bar{"sol", {34, 12}, {-38, 0}}, Bar{"sag", {34, 12}, {38, 0}}}) {
         auto& img = shape(scene, b.name, &mark, b.size, b.at, Image::Shape::Panel, ink);
         img.panel.outlineWidth = 3;
         img.panel.outline = Color(1, 1, 1, 0.9f);
     }
-    auto& ring = shape(scene, "halka", &mark, {64, 64}, {0, 0}, Image::Shape::Ellipse, Color(1, 1, 1, 0));
+    auto& ring =
+        shape(scene, "halka", &mark, {64, 64}, {0, 0}, Image::Shape::Ellipse, Color(1, 1, 1, 0));
     ring.panel.outlineWidth = 6;
     ring.panel.outline = Color(look::error.r, look::error.g, look::error.b, 0.9f);
     shape(scene, "nokta", &mark, {14, 14}, {0, 0}, Image::Shape::Ellipse, look::error);
@@ -195,9 +197,11 @@ void buildDroneQuiz(Scene& scene) {
     // The flying layer sits in the canvas right over the field: spawn points (drones are put in
     // front of them), the exit trigger, then the aiming mark over the drones.
     int layer = parts.play->siblingIndex() + 1;
-    engine::Handle<GameObject>* spawns[3] = {&ctrl.spawnPoint1, &ctrl.spawnPoint2, &ctrl.spawnPoint3};
+    engine::Handle<GameObject>* spawns[3] = {&ctrl.spawnPoint1, &ctrl.spawnPoint2,
+                                             &ctrl.spawnPoint3};
     for (int i = 0; i < 3; ++i) {
-        auto& sp = engine::createUiObject(scene, "spawnPoint" + std::to_string(i + 1), canvas, {10, 10});
+        auto& sp =
+            engine::createUiObject(scene, "spawnPoint" + std::to_string(i + 1), canvas, {10, 10});
         sp.transform().localPosition = kSpawn[i];
         sp.setSiblingIndex(layer++);
         *spawns[i] = &sp;
@@ -208,8 +212,12 @@ void buildDroneQuiz(Scene& scene) {
     exit.setSiblingIndex(layer++);
     buildCrosshair(scene, canvas).setSiblingIndex(layer++);
 
-    ctrl.hedef1 = [](Scene& s) -> GameObject& { return buildDrone(s, "drone1", look::primary, look::primaryLip); };
-    ctrl.hedef2 = [](Scene& s) -> GameObject& { return buildDrone(s, "drone2", look::accent, look::accentLip); };
+    ctrl.hedef1 = [](Scene& s) -> GameObject& {
+        return buildDrone(s, "drone1", look::primary, look::primaryLip);
+    };
+    ctrl.hedef2 = [](Scene& s) -> GameObject& {
+        return buildDrone(s, "drone2", look::accent, look::accentLip);
+    };
     ctrl.hedef3 = [](Scene& s) -> GameObject& {
         return buildDrone(s, "drone3", Color::hex(0x4FA3E0), Color::hex(0x2D77B3));
     };
@@ -228,8 +236,9 @@ void buildDroneQuiz(Scene& scene) {
 
     // The play HUD: the repeat button, the instruction and the hearts, shown once play starts.
     auto& hud = makeStretched(scene, "playcanvas", parts.hud);
-    auto& repeat = makeButton(scene, "playQuestionSound", &hud, {120, 120}, look::success, look::successLip,
-                              emoji(scene, "speaker-high-volume", Icon::MusicOn, 128));
+    auto& repeat =
+        makeButton(scene, "playQuestionSound", &hud, {120, 120}, look::success, look::successLip,
+                   emoji(scene, "speaker-high-volume", Icon::MusicOn, 128));
     placeAt(repeat.gameObject(), {0, 1}, {244, -90});
     {
         engine::Handle<gameManager> h(&ctrl);
@@ -252,7 +261,8 @@ void buildDroneQuiz(Scene& scene) {
     auto& hearts = engine::createUiObject(scene, "hearts", &hud, {3 * kSide + 2 * kGap, kSide});
     placeAt(hearts, {1, 1}, {-(3 * kSide + 2 * kGap) / 2 - 190, -90});
     GameObject* lc[3];
-    for (int i = 0; i < 3; ++i) lc[i] = &buildHeart(scene, &hearts, i, -kSide - kGap + i * (kSide + kGap));
+    for (int i = 0; i < 3; ++i)
+        lc[i] = &buildHeart(scene, &hearts, i, -kSide - kGap + i * (kSide + kGap));
     ctrl.lc0 = lc[0];
     ctrl.lc1 = lc[1];
     ctrl.lc2 = lc[2];
@@ -273,20 +283,24 @@ void buildDroneQuiz(Scene& scene) {
     auto& tutorialObj = scene.createObject("droneTutorial");
     auto& tutorial = tutorialObj.addComponent<droneTutorial>();
     tutorial.controller = &ctrlObj;
-    buildInfoPanel(scene, parts, tutorial,
-                   "Bir kelime duyulur ve üç drone yükselir. Duyduğun kelimenin resmini taşıyan drone'a "
-                   "dokun. Yanlış dokunuş ya da kaçan dronelar bir kalp götürür; üç kalp bitince oyun biter.");
+    buildInfoPanel(
+        scene, parts, tutorial,
+        "Bir kelime duyulur ve üç drone yükselir. Duyduğun kelimenin resmini taşıyan drone'a "
+        "dokun. Yanlış dokunuş ya da kaçan dronelar bir kalp götürür; üç kalp bitince oyun biter.");
     GameObject& hint = buildTapHint(scene, parts.tutorial, {0, -60});
-    buildTutorialPanel(scene, parts, tutorial,
-                       {{"Merhaba! Bu oyunda bir kelime duyacaksın, iyi dinle.", "tutorialDrone-1.mp3"},
-                        {"Dronelar resimlerle yükselecek. Duyduğun kelimenin resmini taşıyan drone'a dokun.",
-                         "tutorialDrone-2.mp3", &hint},
-                        {"Üç kalbin var, dronelar kaçmadan doğru resmi bul. Hadi başlayalım!",
-                         "tutorialDrone-3.mp3", nullptr, true}});
+    buildTutorialPanel(
+        scene, parts, tutorial,
+        {{"Merhaba! Bu oyunda bir kelime duyacaksın, iyi dinle.", "tutorialDrone-1.mp3"},
+         {"Dronelar resimlerle yükselecek. Duyduğun kelimenin resmini taşıyan drone'a dokun.",
+          "tutorialDrone-2.mp3", &hint},
+         {"Üç kalbin var, dronelar kaçmadan doğru resmi bul. Hadi başlayalım!",
+          "tutorialDrone-3.mp3", nullptr, true}});
 }
 
 }  // namespace
 
-void registerDroneQuizScene() { engine::SceneManager::registerScene("DQQ01", buildDroneQuiz); }
+void registerDroneQuizScene() {
+    engine::SceneManager::registerScene("DQQ01", buildDroneQuiz);
+}
 
 }  // namespace game

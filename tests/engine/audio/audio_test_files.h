@@ -1,9 +1,9 @@
 #pragma once
 // Small sound files made in code for the audio and media tests.
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

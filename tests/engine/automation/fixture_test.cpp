@@ -50,7 +50,7 @@ std::string textOf(const char* name) {
 }
 
 class Fixture : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         Time::setTimeScale(1);
         SceneManager::shutdown();
@@ -59,9 +59,10 @@ protected:
 
 TEST_F(Fixture, BackToBackTapsEachCount) {
     std::string msg;
-    auto st = run("{\"tap\": \"addButton\"}\n{\"tap\": \"addButton\"}\n{\"tap\": \"disabledButton\"}\n"
-                  "{\"tap\": {\"path\": \"Canvas/panel/grid/card4\"}}\n",
-                  msg);
+    auto st =
+        run("{\"tap\": \"addButton\"}\n{\"tap\": \"addButton\"}\n{\"tap\": \"disabledButton\"}\n"
+            "{\"tap\": {\"path\": \"Canvas/panel/grid/card4\"}}\n",
+            msg);
     EXPECT_EQ(st, ScriptRunner::Status::Done) << msg;
     EXPECT_EQ(textOf("counter"), "3");
 }

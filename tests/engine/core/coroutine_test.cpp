@@ -14,10 +14,11 @@ struct Script : Behaviour {
 };
 
 class CoroutineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::resetAll();
-        SceneManager::registerScene("c", [](Scene& s) { s.createObject("owner").addComponent<Script>(); });
+        SceneManager::registerScene(
+            "c", [](Scene& s) { s.createObject("owner").addComponent<Script>(); });
         SceneManager::registerScene("other", [](Scene& s) { s.createObject("x"); });
         SceneManager::loadImmediately("c");
         script = SceneManager::active()->find("owner")->getComponent<Script>();

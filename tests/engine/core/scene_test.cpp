@@ -19,7 +19,7 @@ struct Recorder : Component {
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Time::resetAll(); }
     void TearDown() override { SceneManager::shutdown(); }
     void frames(int n) {
@@ -168,10 +168,9 @@ TEST_F(SceneTest, LoadSwitchesAtTheEndOfTheFrameAndUnknownNamesKeepTheScene) {
 TEST_F(SceneTest, AsyncLoadReportsProgressAndSwitchesByItself) {
     SceneManager::registerScene("base", [](Scene& s) { s.createObject("x"); });
     SceneManager::registerScene(
-        "big", std::vector<SceneBuilder>{[](Scene& s) { s.createObject("p1"); },
-                                         [](Scene& s) { s.createObject("p2"); },
-                                         [](Scene& s) { s.createObject("p3"); },
-                                         [](Scene& s) { s.createObject("p4"); }});
+        "big", std::vector<SceneBuilder>{
+                   [](Scene& s) { s.createObject("p1"); }, [](Scene& s) { s.createObject("p2"); },
+                   [](Scene& s) { s.createObject("p3"); }, [](Scene& s) { s.createObject("p4"); }});
     SceneManager::loadImmediately("base");
     auto op = SceneManager::loadAsync("big");
     ASSERT_TRUE(op);
@@ -225,7 +224,7 @@ struct WaitsFromAwake : Behaviour {
 };
 
 class SwitchClockTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SceneManager::shutdown(); }
     FrameRunner runner;
     void frames(int n) {
@@ -236,10 +235,12 @@ protected:
 TEST_F(SwitchClockTest, AWaitStartedDuringTheBuildCountsFromTheNewScenesStart) {
     Time::resetAll();
     SceneManager::registerScene("old", [](Scene& s) { s.createObject("o"); });
-    SceneManager::registerScene("new", [](Scene& s) { s.createObject("w").addComponent<WaitsFromAwake>(); });
-    SceneManager::registerScene("newSteps", std::vector<SceneBuilder>{
-                                                [](Scene& s) { s.createObject("a"); },
-                                                [](Scene& s) { s.createObject("w").addComponent<WaitsFromAwake>(); }});
+    SceneManager::registerScene(
+        "new", [](Scene& s) { s.createObject("w").addComponent<WaitsFromAwake>(); });
+    SceneManager::registerScene(
+        "newSteps", std::vector<SceneBuilder>{
+                        [](Scene& s) { s.createObject("a"); },
+                        [](Scene& s) { s.createObject("w").addComponent<WaitsFromAwake>(); }});
     for (bool async : {false, true}) {
         WaitsFromAwake::awakened = 0;
         WaitsFromAwake::firedAt = -1;

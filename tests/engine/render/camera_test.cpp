@@ -10,7 +10,7 @@ using namespace engine;
 namespace {
 
 class CameraTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Screen::setSize(1280, 720); }
 };
 

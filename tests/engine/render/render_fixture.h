@@ -64,7 +64,7 @@ inline std::shared_ptr<engine::Texture> twoColourTexture(engine::Renderer& r, in
 
 /// A 320x180 software frame (the Screen follows) with a camera at the origin: 18 px per unit.
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Screen::setSize(320, 180);
         renderer = engine::Renderer::createSoftware();

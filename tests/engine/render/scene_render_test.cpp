@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kSky = 0x7CC8FF;
 
 class SceneRenderTest : public FrameTest {
-protected:
+  protected:
     // A sprite object of `w` x `h` world units made from a solid or two-colour picture.
     SpriteRenderer& spriteObject(Scene& s, const char* name, uint32_t left, uint32_t right,
                                  Vec2 size, GameObject* parent = nullptr) {
@@ -93,7 +93,10 @@ TEST_F(SceneRenderTest, DrawOrderFollowsLayerOrderThenTree) {
     auto& a = spriteObject(s, "a", kRed, kRed, {4, 4});
     auto& b = spriteObject(s, "b", kBlue, kBlue, {4, 4});
     auto& c = spriteObject(s, "c", kGreen, kGreen, {4, 4});
-    auto top = [&] { renderScene(s, *renderer); return pixelAt(*renderer, 160, 90); };
+    auto top = [&] {
+        renderScene(s, *renderer);
+        return pixelAt(*renderer, 160, 90);
+    };
     EXPECT_TRUE(near(top(), kGreen));  // equal keys: the last in tree order is on top
     a.sortingOrder = 5;
     EXPECT_TRUE(near(top(), kRed));

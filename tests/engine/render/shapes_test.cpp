@@ -135,8 +135,8 @@ TEST_F(ShapesTest, EllipseAndSoftShadow) {
     drawShadow(ctx, pixelSpace(), Rect::centered(70, 0, 60, 60), 10, 20, Color(0, 0, 0, 1));
     renderer->endFrame();
     EXPECT_TRUE(near(pixelAt(*renderer, 80, 90), 0x7ED957));
-    EXPECT_TRUE(near(pixelAt(*renderer, 80 + 36, 90), 0x7ED957));   // inside along x
-    EXPECT_TRUE(near(pixelAt(*renderer, 80, 90 - 24), 0xFFFFFF));   // outside along y
+    EXPECT_TRUE(near(pixelAt(*renderer, 80 + 36, 90), 0x7ED957));  // inside along x
+    EXPECT_TRUE(near(pixelAt(*renderer, 80, 90 - 24), 0xFFFFFF));  // outside along y
     EXPECT_TRUE(near(pixelAt(*renderer, 230, 90), 0x000000));
     // The shadow fades: darker inside its edge than just outside, clear well outside.
     Rgba inner = pixelAt(*renderer, 200 + 4, 90), outer = pixelAt(*renderer, 200 - 4, 90);
@@ -162,9 +162,9 @@ TEST_F(ShapesTest, ClipAndGroupAlphaLimitWhatIsDrawn) {
     ctx.popClip();
     renderer->endFrame();
     Snapshot f(*renderer);
-    EXPECT_TRUE(near(f.at(40, 40), 0xFF0000));   // top-left quarter
-    EXPECT_TRUE(near(f.at(280, 40), 0x000000));  // outside the first clip
-    EXPECT_TRUE(near(f.at(40, 140), 0x008000, 2));   // half green, still clipped to the left
+    EXPECT_TRUE(near(f.at(40, 40), 0xFF0000));      // top-left quarter
+    EXPECT_TRUE(near(f.at(280, 40), 0x000000));     // outside the first clip
+    EXPECT_TRUE(near(f.at(40, 140), 0x008000, 2));  // half green, still clipped to the left
     EXPECT_TRUE(near(f.at(280, 140), 0x000000));
 }
 

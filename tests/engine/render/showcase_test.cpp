@@ -64,9 +64,8 @@ TEST_F(ShowcaseTest, MenuScreenLooksFinished) {
         TextStyle title;
         title.size = 84;
         title.hAlign = HAlign::Center;
-        drawGradientRoundedRect(ctx, m, Rect::centered(0, 300, 620, 110), 30,
-                                Color::hex(0x8B5CF6), Color::hex(0x6D3FE0),
-                                GradientDirection::Vertical);
+        drawGradientRoundedRect(ctx, m, Rect::centered(0, 300, 620, 110), 30, Color::hex(0x8B5CF6),
+                                Color::hex(0x6D3FE0), GradientDirection::Vertical);
         title.color = Color::white();
         title.vAlign = VAlign::Middle;
         ctx.drawText("Kelime Oyunu", title, Rect::centered(0, 306, 620, 110), m);
@@ -75,16 +74,18 @@ TEST_F(ShowcaseTest, MenuScreenLooksFinished) {
         body.font = FontStyle::Regular;
         body.size = 40;
         body.hAlign = HAlign::Center;
-        ctx.drawText("Ünite seç, etkinliği başlat. <color=green>Doğru!</color> "
-                     "<color=#FF5A5F>Yanlış</color> — çığ, şöhret, İzmir, ılık.",
-                     body, Rect::centered(0, 150, 780, 140), m);
+        ctx.drawText(
+            "Ünite seç, etkinliği başlat. <color=green>Doğru!</color> "
+            "<color=#FF5A5F>Yanlış</color> — çığ, şöhret, İzmir, ılık.",
+            body, Rect::centered(0, 150, 780, 140), m);
 
         struct Btn {
             const char* label;
             float y;
             uint32_t face, lip;
         };
-        for (Btn b : {Btn{"Başla", 0, 0xFF8A3D, 0xC85A17}, Btn{"Ayarlar", -150, 0x3CCB6B, 0x1E9E4A}}) {
+        for (Btn b :
+             {Btn{"Başla", 0, 0xFF8A3D, 0xC85A17}, Btn{"Ayarlar", -150, 0x3CCB6B, 0x1E9E4A}}) {
             PanelStyle st;
             st.fill = Color::hex(b.face);
             st.lip = Color::hex(b.lip);
@@ -100,7 +101,8 @@ TEST_F(ShowcaseTest, MenuScreenLooksFinished) {
             ctx.drawText(b.label, t, Rect{r.x, r.y + 12, r.w, r.h - 12}, m);
         }
         for (int i = 0; i < 3; ++i) {
-            drawCircle(ctx, m, {-90.0f + 90 * i, -265}, 30, Color::hex(i < 2 ? 0xFFD23F : 0xD9D4C7));
+            drawCircle(ctx, m, {-90.0f + 90 * i, -265}, 30,
+                       Color::hex(i < 2 ? 0xFFD23F : 0xD9D4C7));
             drawRing(ctx, m, {-90.0f + 90 * i, -265}, 30, 4, Color::hex(0x2B2D42));
         }
     };

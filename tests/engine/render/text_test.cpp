@@ -12,7 +12,8 @@ namespace {
 const Color kInk = Color::hex(0x2B2D42);
 
 TEST(RichText, SpansAndColours) {
-    const Color red = Color::hex(0xE53935), green = Color::hex(0x1E9E4A), blue = Color::hex(0x2F6FEB);
+    const Color red = Color::hex(0xE53935), green = Color::hex(0x1E9E4A),
+                blue = Color::hex(0x2F6FEB);
     struct Case {
         const char* text;
         std::vector<TextSpan> spans;
@@ -47,14 +48,19 @@ TEST(TurkishCase, DottedAndDotlessIAndTheOtherLetters) {
     EXPECT_EQ(turkishUpper("çğöşü"), "ÇĞÖŞÜ");
     EXPECT_EQ(turkishLower("ÇĞÖŞÜ"), "çğöşü");
     EXPECT_EQ(turkishUpper("3 elma! ★"), "3 ELMA! ★");
-    std::string bad = "a\xFF" "b";
-    EXPECT_EQ(turkishUpper(bad), "A\xFF" "B");  // a broken byte is passed through
+    std::string bad =
+        "a\xFF"
+        "b";
+    EXPECT_EQ(turkishUpper(bad),
+              "A\xFF"
+              "B");  // a broken byte is passed through
 }
 
 class TextRenderTest : public FrameTest {};
 
 TEST_F(TextRenderTest, EveryTurkishLetterHasAGlyphAndRenders) {
-    const char32_t letters[] = {U'ç', U'Ç', U'ğ', U'Ğ', U'ı', U'İ', U'ö', U'Ö', U'ş', U'Ş', U'ü', U'Ü'};
+    const char32_t letters[] = {U'ç', U'Ç', U'ğ', U'Ğ', U'ı', U'İ',
+                                U'ö', U'Ö', U'ş', U'Ş', U'ü', U'Ü'};
     const char* utf8[] = {"ç", "Ç", "ğ", "Ğ", "ı", "İ", "ö", "Ö", "ş", "Ş", "ü", "Ü"};
     for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
         TTF_Font* f = Fonts::get(style, 32);
@@ -70,7 +76,8 @@ TEST_F(TextRenderTest, EveryTurkishLetterHasAGlyphAndRenders) {
             int inked = 0;
             for (int y = 0; y < rgba->h; ++y)
                 for (int x = 0; x < rgba->w; ++x)
-                    inked += static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 128;
+                    inked +=
+                        static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 128;
             EXPECT_GT(inked, 20);
             SDL_FreeSurface(rgba);
             SDL_FreeSurface(s);

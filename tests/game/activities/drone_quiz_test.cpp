@@ -18,7 +18,7 @@ namespace acttest {
 namespace {
 
 class DroneQuizTest : public ActivityTest {
-protected:
+  protected:
     void SetUp() override {
         ActivityTest::SetUp();
         game::registerDroneQuizScene();
@@ -37,13 +37,17 @@ protected:
         SceneManager::loadImmediately("DQQ01");
         run(0.2);
     }
-    game::gameManager& ctrl() { return *scene().find("gameController")->getComponent<game::gameManager>(); }
+    game::gameManager& ctrl() {
+        return *scene().find("gameController")->getComponent<game::gameManager>();
+    }
     /// Opens with `n` questions and presses play.
     void play(int n) {
         open(questions(n));
         tap("playbutton");
     }
-    bool launched() { return ctrl().dronlar.size() == 3 && ctrl().soruListTMP.size() == 1 && !ctrl().cevaplandiMi; }
+    bool launched() {
+        return ctrl().dronlar.size() == 3 && ctrl().soruListTMP.size() == 1 && !ctrl().cevaplandiMi;
+    }
     /// Waits for the next launch; the game seconds it took.
     double waitLaunch(double maxSec = 10) {
         const double t0 = Time::time();
@@ -97,7 +101,8 @@ TEST_F(DroneQuizTest, QuestionsNeedPictureAndSoundAndPlayNeedsThree) {
     EXPECT_EQ(ctrl().soruSayisi, 3);
     EXPECT_EQ(ctrl().nbrofqs, 3);
     EXPECT_EQ(ctrl().yonergeText->text(),
-              "Duydug\xCC\x86unuz kelimeyi is\xCC\xA7" "aretleyiniz.");
+              "Duydug\xCC\x86unuz kelimeyi is\xCC\xA7"
+              "aretleyiniz.");
     Scene* before = &scene();
     tap("playbutton");
     EXPECT_EQ(&scene(), before);
@@ -127,11 +132,13 @@ TEST_F(DroneQuizTest, DronesRiseFromTheSpawnPointsUnderTheCanvasOneSecondAfterPl
     for (int i = 0; i < 3; ++i) {
         GameObject& d = *drones()[size_t(i)];
         EXPECT_EQ(d.parent(), canvas);
-        EXPECT_NEAR(d.transform().localPosition.x, scene().find(spawns[i])->transform().localPosition.x, 1);
+        EXPECT_NEAR(d.transform().localPosition.x,
+                    scene().find(spawns[i])->transform().localPosition.x, 1);
         y0.push_back(d.transform().position().y);
     }
     run(1.0);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(drones()[size_t(i)]->transform().position().y - y0[size_t(i)], 1.5f, 0.1f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(drones()[size_t(i)]->transform().position().y - y0[size_t(i)], 1.5f, 0.1f);
 
     // The aiming mark follows the pointer.
     const Vec2 px{Screen::width() * 0.3f, Screen::height() * 0.4f};
@@ -157,7 +164,8 @@ TEST_F(DroneQuizTest, DistractorsNeverTakeThePoolsLastPictureAndRepeatOnlyBelowF
         std::map<engine::Sprite*, int> seen;
         bool repeated = false;
         for (int round = 0; round < 200; ++round) {
-            gm.correctSprite = pool[size_t(round % 2)];  // the right picture among the drawable ones
+            gm.correctSprite =
+                pool[size_t(round % 2)];  // the right picture among the drawable ones
             gm.clearOtherSprites();
             gm.otherSprites[size_t(round % 2)].available = false;
             auto a = gm.getItem();
@@ -216,7 +224,8 @@ TEST_F(DroneQuizTest, EveryLaunchShowsTheRightPictureOnceAndFiveOrMoreShowThreeD
     }
 }
 
-TEST_F(DroneQuizTest, ARightTapScoresTintsAndDropsTheOthersThenTheNextComesAfterEightPointOneSeconds) {
+TEST_F(DroneQuizTest,
+       ARightTapScoresTintsAndDropsTheOthersThenTheNextComesAfterEightPointOneSeconds) {
     play(5);
     waitLaunch();
     GameObject* right = rightDrone();
@@ -288,9 +297,11 @@ TEST_F(DroneQuizTest, ThreeWrongTapsEndWithTheScoreOfTheRightOnes) {
         int stars;
     };
     // 3 questions, 3 wrong: the last heart goes on the last question.
-    for (const Case c : {Case{10, 4, 40, "thumbs-up-default", 1}, Case{3, 0, 0, "thumbs-up-default", 0},
-                         Case{5, 2, 40, "thumbs-up-default", 1}}) {
-        SCOPED_TRACE(std::to_string(c.questions) + " questions, " + std::to_string(c.right) + " right");
+    for (const Case c :
+         {Case{10, 4, 40, "thumbs-up-default", 1}, Case{3, 0, 0, "thumbs-up-default", 0},
+          Case{5, 2, 40, "thumbs-up-default", 1}}) {
+        SCOPED_TRACE(std::to_string(c.questions) + " questions, " + std::to_string(c.right) +
+                     " right");
         play(c.questions);
         for (int i = 0; i < c.right; ++i) {
             waitLaunch();
@@ -304,7 +315,8 @@ TEST_F(DroneQuizTest, ThreeWrongTapsEndWithTheScoreOfTheRightOnes) {
         EXPECT_TRUE(ctrl().oyunBittii);
         EXPECT_EQ(ctrl().score, c.score);
         EXPECT_TRUE(scene().find("scoreboard"));
-        EXPECT_EQ(scene().find("scoreText")->getComponent<engine::Text>()->text(), std::to_string(c.score));
+        EXPECT_EQ(scene().find("scoreText")->getComponent<engine::Text>()->text(),
+                  std::to_string(c.score));
         EXPECT_EQ(scene().find("scoreImage")->getComponent<engine::Image>()->sprite->name, c.grade);
         for (const char* h : {"lc0", "lc1", "lc2"}) EXPECT_FALSE(heartShown(h));
         run(0.2);
@@ -332,8 +344,11 @@ TEST_F(DroneQuizTest, TheThirdCountedEscapeCostsAHeartAndEscapesWithinTwoSeconds
     EXPECT_NEAR(Time::time() - lostAt, 8.1, 0.05);
 
     // Two drones reaching the exit together count once, and a third a second later not at all.
-    const float exitY = scene().find("tetikDelete")->getComponent<engine::BoxCollider2D>()->bounds().y;
-    auto into = [&](GameObject* d) { d->transform().setPosition({d->transform().position().x, exitY + 0.5f, 0}); };
+    const float exitY =
+        scene().find("tetikDelete")->getComponent<engine::BoxCollider2D>()->bounds().y;
+    auto into = [&](GameObject* d) {
+        d->transform().setPosition({d->transform().position().x, exitY + 0.5f, 0});
+    };
     into(drones()[0]);
     into(drones()[1]);
     run(0.1);

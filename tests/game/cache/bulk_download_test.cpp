@@ -320,7 +320,7 @@ TEST_F(BulkDownload, ChangedMediaSinceTheLastDownloadDecideTheAnnouncedSize) {
     fc::csmModel csm;
     csm.questions = std::vector<fc::questionsModel>{
         question("yeni", reference.addSeconds(60), true, true),
-        question("ayni", reference, true, true),        // not later: not selected
+        question("ayni", reference, true, true),  // not later: not selected
         question("sessiz", reference.addDays(1), true, false)};
     fc::unitsModel unit;
     unit.csms = std::vector<fc::csmModel>{csm};

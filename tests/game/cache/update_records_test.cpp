@@ -73,7 +73,7 @@ TEST_F(UpdateRecords, LaterStartLoadsTheFileWhateverItsMemberOrder) {
     engine::Settings::instance().setInt("kq4IlkGiris", 1);
 
     ASSERT_TRUE(keeper.updateJsonSave());
-    EXPECT_EQ(fileText(), stored);  // loading never rewrites the file
+    EXPECT_EQ(fileText(), stored);                // loading never rewrites the file
     ASSERT_EQ(ctl::update.uniteList.size(), 1u);  // the file wins over the catalogue
     const auto& q = ctl::update.uniteList[0].csmsUpdateList[0].questionUpdateList[0];
     EXPECT_EQ(q.key, "q1");
@@ -82,10 +82,11 @@ TEST_F(UpdateRecords, LaterStartLoadsTheFileWhateverItsMemberOrder) {
     ASSERT_TRUE(keeper.update2);
     EXPECT_EQ(keeper.update2->uniteList[0].unitName, "Eski");
     // Written back, every text is a string in the record order, empty when it had no value.
-    EXPECT_EQ(ctl::encode(ctl::update),
-              R"({"uniteList":[{"unitName":"Eski","csmsUpdateList":[{"csmsCode":"HSS01","questionUpdateList":)"
-              R"([{"key":"q1","imageName":"","imageUpdateDate":"01.02.2026 10:00:00","soundName":"s.mp3",)"
-              R"("soundUpdateDate":"01.02.2026 10:00:00","questionLastUpdateDate":""}]}]}]})");
+    EXPECT_EQ(
+        ctl::encode(ctl::update),
+        R"({"uniteList":[{"unitName":"Eski","csmsUpdateList":[{"csmsCode":"HSS01","questionUpdateList":)"
+        R"([{"key":"q1","imageName":"","imageUpdateDate":"01.02.2026 10:00:00","soundName":"s.mp3",)"
+        R"("soundUpdateDate":"01.02.2026 10:00:00","questionLastUpdateDate":""}]}]}]})");
 }
 
 TEST_F(UpdateRecords, MissingOrDamagedFileIsRebuiltFromTheCatalogue) {

@@ -26,15 +26,17 @@ struct DictionaryDecoder : ::testing::Test {
 
 TEST_F(DictionaryDecoder, ProjectWithNestedUnitsActivitiesAndQuestions) {
     // Nested data arrives as JSON text, values as text; question order is the member order.
-    Json question2 = {{"text", "dog"}, {"sound", "http://h/dog.mp3"}, {"updateDate", "31.12.2025 23:59:58"}};
+    Json question2 = {
+        {"text", "dog"}, {"sound", "http://h/dog.mp3"}, {"updateDate", "31.12.2025 23:59:58"}};
     Json questions = Json::object();
     questions["zq1"] = {{"text", "cat"}, {"image", "http://h/cat.png"}, {"imageFileSize", "2048"}};
     questions["aq2"] = question2;
-    Json csm = {{"code", "MGL01"}, {"flag", "1"}, {"isEdit", "False"}, {"key", "a1"},
-                {"name", "Kart"},  {"price", "0"}, {"skill", ""},       {"questions", questions.dump()}};
+    Json csm = {
+        {"code", "MGL01"}, {"flag", "1"},  {"isEdit", "False"}, {"key", "a1"},
+        {"name", "Kart"},  {"price", "0"}, {"skill", ""},       {"questions", questions.dump()}};
     Json unit = {{"name", "Hayvanlar"}, {"csms", Json::array({csm}).dump()}};
-    Json publisher = {{"flag", "2"}, {"isEdit", "True"}, {"mail", "m"}, {"name", "Yayın"},
-                      {"phone", ""}, {"web", "w"}};
+    Json publisher = {{"flag", "2"},     {"isEdit", "True"}, {"mail", "m"},
+                      {"name", "Yayın"}, {"phone", ""},      {"web", "w"}};
     fc::Dictionary d;
     d["name"] = "Proje";
     d["key"] = "p1";
@@ -101,8 +103,11 @@ TEST_F(DictionaryDecoder, MissingRequiredKeysFail) {
         {"proje", R"({"name": "n", "key": "k", "flag": "1"})", "isEdit"},
         {"proje", R"({"name": "n", "key": "k", "isEdit": "True"})", "flag"},
         {"unit", R"({"description": "d"})", "name"},
-        {"publisher", R"({"flag": "1", "isEdit": "True", "mail": "", "name": "", "phone": ""})", "web"},
-        {"csm", R"({"code": "c", "flag": "1", "isEdit": "True", "key": "k", "name": "n", "price": "0"})", "skill"},
+        {"publisher", R"({"flag": "1", "isEdit": "True", "mail": "", "name": "", "phone": ""})",
+         "web"},
+        {"csm",
+         R"({"code": "c", "flag": "1", "isEdit": "True", "key": "k", "name": "n", "price": "0"})",
+         "skill"},
         {"question", R"({"sound": "s"})", "text"},
     };
     for (const auto& c : cases) {

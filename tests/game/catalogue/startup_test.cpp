@@ -35,7 +35,8 @@ namespace {
 // Odd spacing and escapes: the stored copies must be these bytes, not a re-encoding.
 const std::string kProjeJson =
     "{ \"name\" : \"Demo\\u0020Proje\", \"key\":\"p1\",\n \"units\": [ {\"name\": \"Hayvanlar\", "
-    "\"csms\": [{\"code\": \"MGL01\", \"key\": \"a\", \"name\": \"Kart\"}]}, {\"name\": \"Renkler\"} ] }";
+    "\"csms\": [{\"code\": \"MGL01\", \"key\": \"a\", \"name\": \"Kart\"}]}, {\"name\": "
+    "\"Renkler\"} ] }";
 const std::string kStoredJson = R"({"name": "Kayıtlı", "units": [{"name": "Eski Ünite"}]})";
 const char* kSpeechKey = "gizli-konusma-anahtari";
 
@@ -56,7 +57,7 @@ struct Seen {
 };
 
 class StartUp : public ::testing::Test {
-protected:
+  protected:
     httplib::Server server;
     std::thread serverThread;
     int port = 0;
@@ -96,18 +97,19 @@ protected:
             ++seen.probes;
             res.status = probeStatus;
         });
-        server.Post("/api/values/getData", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            ++seen.requests;
-            seen.method = req.method;
-            seen.contentType = req.get_header_value("Content-Type");
-            seen.contentLength = req.get_header_value("Content-Length");
-            seen.body = req.body;
-            seen.query.clear();
-            for (const auto& [k, v] : req.params) seen.query[k] = v;
-            res.status = replyStatus;
-            res.set_content(replyBody, "application/json");
-        });
+        server.Post("/api/values/getData",
+                    [this](const httplib::Request& req, httplib::Response& res) {
+                        std::lock_guard lock(mutex);
+                        ++seen.requests;
+                        seen.method = req.method;
+                        seen.contentType = req.get_header_value("Content-Type");
+                        seen.contentLength = req.get_header_value("Content-Length");
+                        seen.body = req.body;
+                        seen.query.clear();
+                        for (const auto& [k, v] : req.params) seen.query[k] = v;
+                        res.status = replyStatus;
+                        res.set_content(replyBody, "application/json");
+                    });
         // One request per connection, so stopping the server never waits out a kept-alive one.
         server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
@@ -158,7 +160,8 @@ protected:
         return runUntil([&] {
             auto* f = fb();
             auto* w = engine::SceneManager::active()->find("uyariPanel");
-            return w && w->activeInHierarchy() && (!f || f->lastOutcome != Outcome::None || seen.requests == 0);
+            return w && w->activeInHierarchy() &&
+                   (!f || f->lastOutcome != Outcome::None || seen.requests == 0);
         });
     }
     engine::GameObject* obj(const char* name) { return engine::SceneManager::active()->find(name); }
@@ -167,7 +170,9 @@ protected:
         return t ? t->getComponent<engine::Text>()->text() : "";
     }
     engine::Settings& settings() { return engine::Settings::instance(); }
-    std::string file(const std::string& name) { return engine::readFile(dir.string() + "/" + name).value_or("<none>"); }
+    std::string file(const std::string& name) {
+        return engine::readFile(dir.string() + "/" + name).value_or("<none>");
+    }
 };
 
 }  // namespace
@@ -224,8 +229,9 @@ TEST_F(StartUp, LaterStartAsksForChangesSinceTheLastBulkDownload) {
     settings().setString("jsonUpdateDate", lastDownload.toGeneralForm());
     settings().setInt("kq4IlkGiris", 1);
     ASSERT_TRUE(engine::writeFileAtomic(dir.string() + "/kq4offline.json", kStoredJson));
-    ASSERT_TRUE(engine::writeFileAtomic(dir.string() + "/kq4LastUpdate.json",
-                                        R"({"uniteList":[{"unitName":"Hayvanlar","csmsUpdateList":[]}]})"));
+    ASSERT_TRUE(
+        engine::writeFileAtomic(dir.string() + "/kq4LastUpdate.json",
+                                R"({"uniteList":[{"unitName":"Hayvanlar","csmsUpdateList":[]}]})"));
     replyBody = envelope(true, 1, true);  // payload as JSON text; recognizer choice = the default
     start();
     ASSERT_TRUE(runUntil([&] { return inMenu(); }));
@@ -278,8 +284,10 @@ TEST_F(StartUp, RefusedRequestKeepsOnlyTheSpeechKeyAndShowsTheWarning) {
 }
 
 TEST_F(StartUp, ReplyThatDoesNotDecodeShowsTheWarning) {
-    for (const char* body : {"<html>bakım</html>", R"({"sonuc": true, "mesaj": "k", "ek": {"projeJson": "{\"units\": 5}"}})",
-                             R"({"sonuc": true, "mesaj": "k"})"}) {
+    for (const char* body :
+         {"<html>bakım</html>",
+          R"({"sonuc": true, "mesaj": "k", "ek": {"projeJson": "{\"units\": 5}"}})",
+          R"({"sonuc": true, "mesaj": "k"})"}) {
         SCOPED_TRACE(body);
         replyBody = body;
         start();
@@ -309,7 +317,8 @@ TEST_F(StartUp, ErrorStatusWithStoredCopyLoadsItAndOffersToContinueOffline) {
     cont->getComponent<engine::Button>()->onClick.invoke();
     ASSERT_TRUE(runUntil([&] { return inMenu(); }));
     EXPECT_TRUE(obj("Eski Ünite"));
-    EXPECT_EQ(csmsLastUpdateController::update.uniteList.size(), 1u);  // records for the stored copy
+    EXPECT_EQ(csmsLastUpdateController::update.uniteList.size(),
+              1u);  // records for the stored copy
 }
 
 TEST_F(StartUp, ErrorStatusWithoutUsableStoredCopy) {
@@ -385,7 +394,9 @@ TEST_F(StartUp, OfflineCopyThatDoesNotDecodeShowsTheFirstConnectionMessage) {
 TEST(RequestAddress, LayoutAndProjectIdEncoding) {
     auto date = engine::DateTime::fromLocal(2024, 1, 9, 8, 7, 6);
     EXPECT_EQ(firebaseController::requestAddress("http://h:1", "kelime-demo", date, 0),
-              "http://h:1/api/values/getData?projectId=kelime-demo&lastUpdateDate=09.01.2024 08:07:06&firstDownload=0");
+              "http://h:1/api/values/getData?projectId=kelime-demo&lastUpdateDate=09.01.2024 "
+              "08:07:06&firstDownload=0");
     EXPECT_EQ(firebaseController::requestAddress("http://h", "a&b=c#d", date, 1),
-              "http://h/api/values/getData?projectId=a%26b%3Dc%23d&lastUpdateDate=09.01.2024 08:07:06&firstDownload=1");
+              "http://h/api/values/getData?projectId=a%26b%3Dc%23d&lastUpdateDate=09.01.2024 "
+              "08:07:06&firstDownload=1");
 }
