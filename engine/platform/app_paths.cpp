@@ -29,6 +29,10 @@ std::string home() {
     const char* h = std::getenv("HOME");
     return h && *h ? h : "/tmp";
 }
+// A program that never named itself still gets folders of its own, never the shared parent.
+std::string folderName(const std::string& appName) {
+    return appName.empty() ? std::string("app") : appName;
+}
 }  // namespace
 
 bool AppPaths::setDataDir(const std::string& dir) {
@@ -43,12 +47,12 @@ bool AppPaths::setConfigDir(const std::string& dir) {
 
 std::string AppPaths::defaultDataDir() {
     const char* x = std::getenv("XDG_DATA_HOME");
-    return (x && *x ? std::string(x) : home() + "/.local/share") + "/" + appName_;
+    return (x && *x ? std::string(x) : home() + "/.local/share") + "/" + folderName(appName_);
 }
 
 std::string AppPaths::defaultConfigDir() {
     const char* x = std::getenv("XDG_CONFIG_HOME");
-    return (x && *x ? std::string(x) : home() + "/.config") + "/" + appName_;
+    return (x && *x ? std::string(x) : home() + "/.config") + "/" + folderName(appName_);
 }
 
 const std::string& AppPaths::assetDir() {

@@ -27,7 +27,7 @@ class AppPaths {
     /// and an installed program finds its assets in share/NAME. Set once at start.
     static void setAppName(const std::string& name) { appName_ = name; }
     static const std::string& appName() { return appName_; }
-    /// $XDG_DATA_HOME/NAME, or ~/.local/share/NAME.
+    /// $XDG_DATA_HOME/NAME, or ~/.local/share/NAME ("app" when no name was set).
     static std::string defaultDataDir();
     /// $XDG_CONFIG_HOME/NAME, or ~/.config/NAME.
     static std::string defaultConfigDir();
