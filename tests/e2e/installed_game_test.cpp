@@ -82,8 +82,12 @@ TEST(InstalledGame, RunsFromACopiedInstallWithNoTreePathCompiledIn) {
 
     const std::string binary = readAll(moved / "bin/kelime");
     ASSERT_GT(binary.size(), 100000u);
+#if !defined(KELIME_SANITIZED_BUILD) && !defined(__SANITIZE_ADDRESS__)
+    // (A sanitizer build keeps every check's source file name for its reports, so only a plain
+    // build can show that nothing else names a tree.)
     for (const std::string tree : {KELIME_SOURCE_DIR, KELIME_BINARY_DIR})
         EXPECT_EQ(binary.find(tree), std::string::npos) << tree << " is in the installed binary";
+#endif
 
     // The menu (fonts, theme music, menu art), then card memory's tutorial (voice, emoji art).
     e2e::seedLaterStart(box);
