@@ -139,3 +139,29 @@ TEST(InstalledGame, RunsFromACopiedInstallWithNoTreePathCompiledIn) {
     EXPECT_GT(colours(box.file("menu.png")), 50u);
     EXPECT_GT(colours(box.file("tutorial.png")), 50u);
 }
+
+TEST(InstalledGame, WithoutItsAssetsTheGameSaysWhereItLooked) {
+    e2e::Sandbox box("no-assets");
+    // A given directory that is not there is bad usage.
+    auto bad = e2e::runKelime(box, {"--asset-dir", box.file("nowhere"), "--frames", "1"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.output.find("no asset directory " + box.file("nowhere")), std::string::npos)
+        << bad.output;
+
+    // The program alone, without its share/ or assets/ beside it: it runs, and the log says why
+    // nothing shows.
+    fs::create_directories(box.root / "lone/bin");
+    fs::copy_file(fs::path(KELIME_BINARY_DIR) / "kelime", box.root / "lone/bin/kelime");
+    fs::permissions(box.root / "lone/bin/kelime", fs::perms::owner_all);
+    auto lone = shell(e2e::quote((box.root / "lone/bin/kelime").string()) +
+                      " --headless --scene qaFixture --frames 2 --data-dir " +
+                      e2e::quote(box.data().string()) + " --config-dir " +
+                      e2e::quote(box.config().string()));
+    EXPECT_EQ(lone.exitCode, 0) << lone.output;
+    const std::string log = box.read("config/kelime.log");
+    EXPECT_NE(log.find("[error] no asset directory found (looked in " +
+                       (box.root / "lone/share/kelime").string() + ", " +
+                       (box.root / "lone/bin/assets").string() + ")"),
+              std::string::npos)
+        << log;
+}
