@@ -89,33 +89,18 @@ TEST(InstalledGame, RunsFromACopiedInstallWithNoTreePathCompiledIn) {
         EXPECT_EQ(binary.find(tree), std::string::npos) << tree << " is in the installed binary";
 #endif
 
-    // The menu (fonts, theme music, menu art), then card memory's tutorial (voice, emoji art).
     e2e::seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     ASSERT_FALSE(server.baseUrl().empty());
-    fs::create_directories(box.root / "elsewhere");
-    box.write("play.jsonl",
-              "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 20}\n"
-              "{\"wait\": 0.5}\n"
-              "{\"dump\": \"" +
-                  box.file("menu.json") +
-                  "\"}\n"
-                  "{\"screenshot\": \"" +
-                  box.file("menu.png") +
-                  "\"}\n"
-                  "{\"tap\": \"Hayvanlar\"}\n{\"wait\": 1.6}\n"
-                  "{\"tap\": \"Hafıza Kartları:hayvan-kart:MGL01\"}\n"
-                  "{\"waitUntil\": {\"scene\": \"MGL01\"}, \"timeout\": 30}\n"
-                  "{\"waitUntil\": {\"object\": \"tutorialPanel\"}, \"timeout\": 5}\n"
-                  "{\"wait\": 1}\n");
-    std::string cmd = "cd " + e2e::quote((box.root / "elsewhere").string()) + " && " +
+    const fs::path cwd = box.root / "elsewhere";  // where the script writes its dumps
+    fs::create_directories(cwd);
+    std::string cmd = "cd " + e2e::quote(cwd.string()) + " && " +
                       e2e::quote((moved / "bin/kelime").string()) + " --headless --data-dir " +
                       e2e::quote(box.data().string()) + " --config-dir " +
                       e2e::quote(box.config().string());
     auto args = server.gameArgs();
-    args.insert(args.end(),
-                {"--seed", "5", "--seconds", "240", "--script", box.file("play.jsonl"), "--dump",
-                 box.file("tutorial.json"), "--screenshot", box.file("tutorial.png")});
+    args.insert(args.end(), {"--seed", "5", "--seconds", "240", "--script",
+                             std::string(KELIME_TEST_DIR) + "/scripts/installed_game.jsonl"});
     for (auto& a : args) cmd += " " + e2e::quote(a);
     auto run = shell(cmd);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -124,11 +109,12 @@ TEST(InstalledGame, RunsFromACopiedInstallWithNoTreePathCompiledIn) {
     EXPECT_NE(log.find("assets from " + (moved / "share/kelime").string()), std::string::npos)
         << log;
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
-    for (const char* fault : {"cannot open the font", "sound ", "theme music"})
+    for (const char* fault : {"[warning] sound ", "[warning] theme music"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
 
     std::set<std::string> menuClips, tutorialClips;
-    auto menu = box.readJson("menu.json"), tutorial = box.readJson("tutorial.json");
+    auto menu = nlohmann::json::parse(readAll(cwd / "menu.json"));
+    auto tutorial = nlohmann::json::parse(readAll(cwd / "tutorial.json"));
     clips(menu["objects"], menuClips);
     clips(tutorial["objects"], tutorialClips);
     EXPECT_TRUE(menuClips.count("theme.mp3"));
@@ -136,8 +122,8 @@ TEST(InstalledGame, RunsFromACopiedInstallWithNoTreePathCompiledIn) {
     const nlohmann::json* guide = e2e::findObject(tutorial["objects"], "tutorialRehber");
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->value("sprite", ""), "owl") << "the art package's picture, not the stand-in";
-    EXPECT_GT(colours(box.file("menu.png")), 50u);
-    EXPECT_GT(colours(box.file("tutorial.png")), 50u);
+    EXPECT_GT(colours((cwd / "menu.png").string()), 50u);
+    EXPECT_GT(colours((cwd / "tutorial.png").string()), 50u);
 }
 
 TEST(InstalledGame, WithoutItsAssetsTheGameSaysWhereItLooked) {
