@@ -331,4 +331,24 @@ void BM_OneDelayedFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OneDelayedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The floor of the group: the same 30 delayed requests alone on the shared worker, with no
+/// check, write, flush or records.
+void BM_ThirtyDelayedRequestsAlone(benchmark::State& state) {
+    auto& srv = delayedServer();
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(project().root / "media"))
+        if (names.size() < 30) names.push_back(e.path().filename().string());
+    engine::MainThread::markCurrent();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<engine::WebRequest>> group;
+        for (const auto& n : names) {
+            group.push_back(engine::WebRequest::get(srv.base() + "/media/" + n));
+            group.back()->send();
+        }
+        while (!std::all_of(group.begin(), group.end(), [](auto& r) { return r->isDone(); }))
+            engine::MainThread::drain();
+    }
+}
+BENCHMARK(BM_ThirtyDelayedRequestsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
