@@ -134,6 +134,34 @@ TEST(QaInterface, BadUsageIsExitCodeTwo) {
     }
 }
 
+TEST(QaInterface, NumericOptionOutOfRangeIsBadUsageNamingTheOption) {
+    Sandbox box("ranges");
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"--frames", "1e300"},
+                                               {"--frames", "2.5"},
+                                               {"--frames", "-1"},
+                                               {"--seconds", "1e300"},
+                                               {"--seconds", "nan"},
+                                               {"--seconds", "inf"},
+                                               {"--connect-timeout", "1e300"},
+                                               {"--connect-timeout", "nan"},
+                                               {"--request-timeout", "1e300"},
+                                               {"--request-timeout", "0"},
+                                               {"--seed", "1e300"},
+                                               {"--seed", "99999999999999999999999"},
+                                               {"--seed", "-3"},
+                                               {"--size", "99999999999999999999x720"}}) {
+        auto r = runKelime(box, {"--headless", "--frames", "1", args[0], args[1]});
+        EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args[1] << ": " << r.output;
+        EXPECT_NE(r.output.find(args[0]), std::string::npos) << r.output;
+    }
+    // Values at the ends of the ranges still run.
+    auto r = runKelime(box, {"--headless", "--scene", "qaFixture", "--frames", "2", "--seed",
+                             "18446744073709551615", "--connect-timeout", "0.5",
+                             "--request-timeout", "86400", "--seconds", "1e6"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 TEST(QaInterface, WithoutAScriptAHeadlessRunEndsAfterItsFramesWithDumpAndScreenshot) {
     Sandbox box("frames");
     auto r = runKelime(box, {"--scene", "qaFixture", "--frames", "5", "--dump", box.file("d.json"),
