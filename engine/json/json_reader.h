@@ -2,6 +2,10 @@
 // Fast decoding of JSON text into records with field tables (json_fields.h), over simdjson
 // On-Demand. Use it for the catalogue and every other large or frequent input.
 //
+// Nesting: values are read only as deep as the record types go, and whatever lies deeper (an
+// unknown key's value) is skipped without recursion, so no input can exhaust the stack; a value
+// kept as JSON text may nest at most kMaxDepth levels, as for every other reader.
+//
 // Rules: keys match member names exactly; unknown keys are ignored; a missing key keeps the
 // member's constructor default; null keeps the default too, except that it resets an optional
 // to nullopt. A value of the wrong kind fails the whole decode with the path of the bad field,
@@ -19,6 +23,7 @@
 #include <simdjson.h>
 
 #include "engine/json/date_time.h"
+#include "engine/json/json_depth.h"
 #include "engine/json/json_fields.h"
 
 namespace engine::json {
@@ -150,6 +155,9 @@ bool readValue(Value v, T& out, Failure& f) {
             e = simdjson::SUCCESS;
         }
         if (e) return failSimd(f, e);
+        // Kept text is parsed again later, perhaps by a tree parser: it gets the same limit.
+        if (type != json_type::string && !nestingWithin(s, kMaxDepth))
+            return fail(f, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
         out.text.assign(s);
         out.present = true;
         return true;

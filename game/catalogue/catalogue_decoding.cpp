@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/log.h"
+#include "engine/json/json_depth.h"
 #include "engine/json/json_reader.h"
 #include "game/catalogue/firebase_controller.h"
 
@@ -129,6 +130,7 @@ struct Reader {
         if (!v->is_string()) return *v;
         const std::string& s = v->get_ref<const std::string&>();
         if (s.empty()) return std::nullopt;
+        if (!engine::json::nestingWithin(s)) error(key, "is nested too deeply");
         Json parsed = Json::parse(s, nullptr, false);
         if (parsed.is_discarded()) error(key, "is not JSON text");
         return parsed;
