@@ -25,6 +25,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
+#include "engine/platform/file_util.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
 #include "engine/render/render_scene.h"
@@ -93,6 +94,10 @@ int main(int argc, char** argv) {
     log::info(std::string("kelime ") + KELIME_VERSION + " starting; data " + AppPaths::dataDir() +
               ", config " + AppPaths::configDir());
     for (auto& w : confWarnings) log::warning(w);
+    // A run killed while writing leaves its temporary files; nothing else writes here yet.
+    for (const std::string& dir : {AppPaths::dataDir(), AppPaths::configDir()})
+        if (int n = removeTemporaryFiles(dir))
+            log::info("removed " + std::to_string(n) + " temporary files left in " + dir);
     Settings::instance().open(AppPaths::configDir() + "/settings.json");
 
     // The script is read before anything opens, so a bad one is bad usage.
