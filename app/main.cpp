@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
     if (opts.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    } else {
+        AppPaths::confineDriverCaches(AppPaths::configDir() + "/shader-cache");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         log::error(std::string("SDL_Init failed: ") + SDL_GetError());
