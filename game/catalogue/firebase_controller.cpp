@@ -1,5 +1,6 @@
 #include "game/catalogue/firebase_controller.h"
 
+#include "engine/core/digest.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/net/web_request.h"
@@ -90,7 +91,7 @@ engine::Task firebaseController::getDataFromAPi() {
     if (!req->ok()) {
         engine::log::error("catalogue request failed: " + req->error());
         lastOutcome = RequestOutcome::Failed;
-        fallback(req->body(), req->transportOk() && !req->body().empty());
+        fallback(req->body().size(), req->status(), req->transportOk() && !req->body().empty());
         co_return;
     }
     handleReply(req->body());
@@ -105,6 +106,7 @@ void firebaseController::handleReply(const std::string& body) {
         return;
     }
     DBMenager::voiceAPIKey = envelope->mesaj;
+    if (envelope->mesaj) engine::log::addSecret(*envelope->mesaj);
     if (!envelope->sonuc) {
         engine::log::warning("the content server refused the catalogue request");
         lastOutcome = RequestOutcome::Refused;
@@ -153,10 +155,12 @@ void firebaseController::handleReply(const std::string& body) {
         lastOutcome = RequestOutcome::MenuOpened;
         engine::SceneManager::load("menu");
     }
-    engine::log::info("Proje Json:" + projeJson);
+    // The text itself is in the stored copies; the log names it so a copy can be checked.
+    engine::log::info("Proje Json: " + std::to_string(projeJson.size()) + " bytes, sha256 " +
+                      engine::sha256Hex(projeJson));
 }
 
-void firebaseController::fallback(const std::string& errorBody, bool hadErrorBody) {
+void firebaseController::fallback(size_t errorBodyBytes, long status, bool hadErrorBody) {
     const std::string path = catalogueCopyPath();
     if (!engine::fileExists(path)) {
         engine::log::info("dosya yok");
@@ -172,7 +176,10 @@ void firebaseController::fallback(const std::string& errorBody, bool hadErrorBod
         }
     }
     engine::log::error("stored catalogue " + path + " unusable: " + error);
-    if (hadErrorBody) engine::log::error("content server said: " + errorBody);
+    // The body may be an envelope that carries the speech key: only its size is told.
+    if (hadErrorBody)
+        engine::log::error("the content server's error reply: " + std::to_string(errorBodyBytes) +
+                           " bytes, HTTP " + std::to_string(status));
 }
 
 bool firebaseController::notConnectionInternet() {
@@ -205,6 +212,25 @@ bool firebaseController::notConnectionInternetJsonSave() {
         engine::log::error("offline catalogue not written: " + r.error);
         return false;
     }
+    return true;
+}
+
+bool firebaseController::offerStoredCopy() {
+    storedCopy_.reset();
+    const std::string path = offlineCopyPath();
+    if (!engine::fileExists(path)) return false;
+    auto text = engine::readFile(path);
+    std::string error = "cannot be read";
+    if (text) storedCopy_ = decodeProje(*text, &error);
+    if (!storedCopy_) engine::log::error("stored catalogue " + path + " unusable: " + error);
+    return storedCopy_.has_value();
+}
+
+bool firebaseController::useStoredCopy() {
+    if (!storedCopy_) return false;
+    proje = std::move(*storedCopy_);
+    storedCopy_.reset();
+    projeList.push_back(*proje);
     return true;
 }
 

@@ -225,6 +225,13 @@ class firebaseController : public engine::Behaviour {
     /// Copies "/kq4.json" unchanged to "/kq4offline.json" (written atomically). False (logged)
     /// when it cannot be read or written. Game thread.
     bool notConnectionInternetJsonSave();
+    /// After a refused request or a reply that is no catalogue: decodes "/kq4offline.json" and
+    /// keeps it aside (the catalogue slot is untouched) so the pupil may go on with it. False
+    /// when there is no such file or it does not decode. Game thread.
+    bool offerStoredCopy();
+    /// Puts the copy kept by offerStoredCopy() into the catalogue slot and `projeList`. False
+    /// when none is kept. Game thread.
+    bool useStoredCopy();
 
     // ---- The dictionary decoder (throws ParseError). `updateDate` defaults to `now`. ----
 
@@ -262,7 +269,9 @@ class firebaseController : public engine::Behaviour {
 
   private:
     void handleReply(const std::string& body);
-    void fallback(const std::string& errorBody, bool hadErrorBody);
+    void fallback(size_t errorBodyBytes, long status, bool hadErrorBody);
+
+    std::optional<projeModel> storedCopy_;
 };
 
 }  // namespace game
