@@ -24,10 +24,13 @@ namespace game {
 class firebaseController : public engine::Behaviour {
   public:
     // ---- Catalogue records. Texts are null (nullopt) until a key fills them; lists are null
-    // unless a record says they start empty. Member names are the JSON keys. ----
+    // unless a record says they start empty. Member names are the JSON keys. Each record has a
+    // constructor of its own: a nested struct with member initializers is otherwise not yet
+    // default-constructible where the enclosing class uses it in std::optional (clang). ----
 
     /// A page picture of a question; carried, never read.
     struct PagesModel {
+        PagesModel() {}
         std::optional<std::string> imageName;
         double imageSize = 0;
         std::optional<std::string> imageUrl;
@@ -36,6 +39,7 @@ class firebaseController : public engine::Behaviour {
 
     /// An extra sound of a question; carried, never read.
     struct SoundsModel {
+        SoundsModel() {}
         std::optional<std::string> soundName;
         double soundSize = 0;
         std::optional<std::string> soundUrl;
@@ -44,6 +48,7 @@ class firebaseController : public engine::Behaviour {
 
     /// The publisher of a project. Sizes in bytes.
     struct publisherModel {
+        publisherModel() {}
         int flag = 0;
         std::optional<std::string> imageUrl;
         double imageFileSize = 0;
@@ -62,6 +67,7 @@ class firebaseController : public engine::Behaviour {
     /// `sounds` start empty; `imageName`/`soundName` are the cached file names (null or empty
     /// when there is none). Sizes in bytes.
     struct questionsModel {
+        questionsModel() {}
         std::optional<std::string> key;
         std::optional<std::string> image;
         double imageFileSize = 0;
@@ -85,6 +91,7 @@ class firebaseController : public engine::Behaviour {
     /// One activity; identified within its unit by `name` and `key` together. `code` picks the
     /// activity kind and names its scene.
     struct csmModel {
+        csmModel() {}
         std::optional<std::string> code;
         std::optional<std::string> description;
         int flag = 0;
@@ -103,6 +110,7 @@ class firebaseController : public engine::Behaviour {
 
     /// One unit; `name` identifies it everywhere (menu, selection state, update records).
     struct unitsModel {
+        unitsModel() {}
         std::optional<std::vector<csmModel>> csms;
         std::optional<std::string> name;
         engine::DateTime updateDate;
@@ -114,6 +122,7 @@ class firebaseController : public engine::Behaviour {
 
     /// One project: the root of the catalogue. `units` stays null when the key is missing.
     struct projeModel {
+        projeModel() {}
         std::optional<std::string> description;
         int flag = 0;
         bool isEdit = false;
@@ -130,6 +139,9 @@ class firebaseController : public engine::Behaviour {
 
     /// A media archive of the bulk download: its address or path and its size in bytes.
     struct FileModel {
+        FileModel() {}
+        FileModel(std::optional<std::string> url, std::int64_t size)
+            : url(std::move(url)), size(size) {}
         std::optional<std::string> url;
         std::int64_t size = 0;
         KELIME_JSON_FIELDS(FileModel, url, size)
@@ -138,6 +150,7 @@ class firebaseController : public engine::Behaviour {
     /// The payload of a successful catalogue request. `projeJson` is the catalogue as JSON
     /// text, kept verbatim; `downloadFiles` starts empty; `totalSize` in bytes.
     struct AppResponseClass {
+        AppResponseClass() {}
         std::optional<std::string> projeJson;
         std::vector<FileModel> downloadFiles;
         std::int64_t totalSize = 0;
@@ -148,6 +161,7 @@ class firebaseController : public engine::Behaviour {
     /// The envelope of every content-server reply. `ek` is kept as JSON text: an object payload
     /// as written, a payload sent as a JSON string as the string's content.
     struct CevapModel {
+        CevapModel() {}
         bool sonuc = false;
         std::optional<std::string> mesaj;
         engine::json::JsonText ek;
