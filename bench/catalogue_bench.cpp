@@ -355,10 +355,12 @@ size_t reply(std::string_view envelope) {
 
 }  // namespace hand
 
+// As start-up decodes a reply: the envelope from the received body, the payload and the
+// catalogue in place from the texts the previous step kept.
 size_t realReply(std::string_view envelope) {
     auto cevap = firebaseController::decodeCevap(envelope);
-    auto payload = firebaseController::decodeResponse(cevap->ek.text);
-    auto proje = firebaseController::decodeProje(*payload->projeJson);
+    auto payload = firebaseController::decodeResponseInPlace(cevap->ek.text);
+    auto proje = firebaseController::decodeProjeInPlace(*payload->projeJson);
     return proje->units->size();
 }
 

@@ -27,6 +27,15 @@ std::optional<fc::AppResponseClass> fc::decodeResponse(std::string_view json, st
     return engine::json::decodeAs<AppResponseClass>(json, error, "ek");
 }
 
+std::optional<fc::projeModel> fc::decodeProjeInPlace(std::string& json, std::string* error) {
+    return engine::json::decodeAsInPlace<projeModel>(json, error, "projeJson");
+}
+
+std::optional<fc::AppResponseClass> fc::decodeResponseInPlace(std::string& json,
+                                                              std::string* error) {
+    return engine::json::decodeAsInPlace<AppResponseClass>(json, error, "ek");
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;

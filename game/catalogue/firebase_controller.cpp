@@ -112,17 +112,19 @@ void firebaseController::handleReply(const std::string& body) {
         lastOutcome = RequestOutcome::Refused;
         return;
     }
-    auto payload = envelope->ek.present ? decodeResponse(envelope->ek.text, &error) : std::nullopt;
+    auto payload =
+        envelope->ek.present ? decodeResponseInPlace(envelope->ek.text, &error) : std::nullopt;
     if (!envelope->ek.present) error = "ek: missing";
     if (!payload) {
         engine::log::error("catalogue payload does not decode: " + error);
         lastOutcome = RequestOutcome::BadReply;
         return;
     }
-    response = *payload;
-    const std::string projeJson = payload->projeJson.value_or("");
-    auto catalogue = payload->projeJson ? decodeProje(projeJson, &error) : std::nullopt;
-    if (!payload->projeJson) error = "ek.projeJson: missing";
+    response = std::move(*payload);
+    std::string empty;
+    std::string& projeJson = response->projeJson ? *response->projeJson : empty;
+    auto catalogue = response->projeJson ? decodeProjeInPlace(projeJson, &error) : std::nullopt;
+    if (!response->projeJson) error = "ek.projeJson: missing";
     if (!catalogue) {
         engine::log::error("catalogue does not decode: " + error);
         lastOutcome = RequestOutcome::BadReply;
@@ -132,8 +134,8 @@ void firebaseController::handleReply(const std::string& body) {
 
     if (engine::Settings::instance().getInt(settingsKey::selectPlugin,
                                             settingsKey::selectPluginDefault) !=
-        payload->SpeechApiSelect)
-        engine::Settings::instance().setInt(settingsKey::selectPlugin, payload->SpeechApiSelect);
+        response->SpeechApiSelect)
+        engine::Settings::instance().setInt(settingsKey::selectPlugin, response->SpeechApiSelect);
 
     for (const std::string& path : {catalogueCopyPath(), offlineCopyPath()}) {
         if (auto r = engine::writeFileAtomic(path, projeJson); !r) {
@@ -168,7 +170,7 @@ void firebaseController::fallback(size_t errorBodyBytes, long status, bool hadEr
     }
     std::string error = "cannot be read";
     if (auto text = engine::readFile(path)) {
-        if (auto catalogue = decodeProje(*text, &error)) {
+        if (auto catalogue = decodeProjeInPlace(*text, &error)) {
             proje = *catalogue;
             projeList.push_back(std::move(*catalogue));
             fallbackLoaded = true;
@@ -192,7 +194,7 @@ bool firebaseController::notConnectionInternet() {
         return false;
     }
     std::string error;
-    auto catalogue = decodeProje(*text, &error);
+    auto catalogue = decodeProjeInPlace(*text, &error);
     if (!catalogue) {
         engine::log::error("offline catalogue does not decode: " + error);
         return false;
@@ -221,7 +223,7 @@ bool firebaseController::offerStoredCopy() {
     if (!engine::fileExists(path)) return false;
     auto text = engine::readFile(path);
     std::string error = "cannot be read";
-    if (text) storedCopy_ = decodeProje(*text, &error);
+    if (text) storedCopy_ = decodeProjeInPlace(*text, &error);
     if (!storedCopy_) engine::log::error("stored catalogue " + path + " unusable: " + error);
     return storedCopy_.has_value();
 }

@@ -204,6 +204,12 @@ class firebaseController : public engine::Behaviour {
     /// Decodes the text of an envelope's `ek` as the catalogue payload.
     static std::optional<AppResponseClass> decodeResponse(std::string_view json,
                                                           std::string* error = nullptr);
+    /// The same decodes, reading a text the caller owns without copying it; `json` ends as it
+    /// began. The start-up path uses these for the payload and the catalogue.
+    static std::optional<projeModel> decodeProjeInPlace(std::string& json,
+                                                        std::string* error = nullptr);
+    static std::optional<AppResponseClass> decodeResponseInPlace(std::string& json,
+                                                                 std::string* error = nullptr);
 
     // ---- The catalogue request. ----
 
