@@ -150,6 +150,9 @@ void firebaseController::handleReply(const std::string& body) {
         lastOutcome = RequestOutcome::BadReply;
         return;
     }
+    // The text itself is in the stored copies; the log names it so a copy can be checked.
+    const std::string named = "Proje Json: " + std::to_string(projeJson.size()) +
+                              " bytes, sha256 " + engine::sha256Hex(projeJson);
     // A reply that names archives offers them first; the download flow opens the menu.
     if (offerBulkDownload && offerBulkDownload()) {
         lastOutcome = RequestOutcome::BulkDownloadOffered;
@@ -157,9 +160,7 @@ void firebaseController::handleReply(const std::string& body) {
         lastOutcome = RequestOutcome::MenuOpened;
         engine::SceneManager::load("menu");
     }
-    // The text itself is in the stored copies; the log names it so a copy can be checked.
-    engine::log::info("Proje Json: " + std::to_string(projeJson.size()) + " bytes, sha256 " +
-                      engine::sha256Hex(projeJson));
+    engine::log::info(named);
 }
 
 void firebaseController::fallback(size_t errorBodyBytes, long status, bool hadErrorBody) {
