@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/platform/app_paths.h"
@@ -74,4 +75,25 @@ TEST_F(AssetLookup, TheGivenDirectoryWinsAndTheProgramsOwnIsTheDefault) {
     EXPECT_EQ(AppPaths::assetPath("sfx/tap.mp3"), root_.string() + "/sfx/tap.mp3");
     AppPaths::setAssetDir("");
     EXPECT_EQ(AppPaths::assetDir(), besideMe);
+}
+
+TEST(DriverCaches, GoIntoTheGivenDirectoryUnlessTheUserChoseOtherwise) {
+    for (const char* v :
+         {"MESA_SHADER_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DIR",
+          "MESA_GLSL_CACHE_DISABLE", "__GL_SHADER_DISK_CACHE_PATH", "__GL_SHADER_DISK_CACHE"})
+        ::unsetenv(v);
+    AppPaths::confineDriverCaches("/cfg/shader-cache");
+    EXPECT_STREQ(std::getenv("MESA_SHADER_CACHE_DIR"), "/cfg/shader-cache");
+    EXPECT_STREQ(std::getenv("MESA_GLSL_CACHE_DIR"), "/cfg/shader-cache");
+    EXPECT_STREQ(std::getenv("__GL_SHADER_DISK_CACHE_PATH"), "/cfg/shader-cache");
+
+    ::unsetenv("MESA_SHADER_CACHE_DIR");
+    ::unsetenv("MESA_GLSL_CACHE_DIR");
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    ::setenv("__GL_SHADER_DISK_CACHE_PATH", "/mine", 1);
+    AppPaths::confineDriverCaches("/cfg/shader-cache");
+    EXPECT_EQ(std::getenv("MESA_SHADER_CACHE_DIR"), nullptr);
+    EXPECT_STREQ(std::getenv("__GL_SHADER_DISK_CACHE_PATH"), "/mine");
+    ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+    ::unsetenv("__GL_SHADER_DISK_CACHE_PATH");
 }
