@@ -155,6 +155,35 @@ void RenderContext::drawTextureScreen(const Texture& texture, Rect r, Color tint
     SDL_RenderCopyExF(renderer_.sdl(), tex, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
 }
 
+void RenderContext::drawTextureRegion(const Texture& texture, const IntRect& src,
+                                      const IntRect& dst, Color tint) {
+    if (!texture.sdl() || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+    tint.a *= alpha;
+    if (tint.a <= 0) return;
+    SDL_Texture* tex = texture.sdl();
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+    SDL_SetTextureAlphaMod(tex, toByte(tint.a));
+    SDL_Rect s{src.x, src.y, src.w, src.h}, d{dst.x, dst.y, dst.w, dst.h};
+    ++drawCalls_;
+    SDL_RenderCopy(renderer_.sdl(), tex, &s, &d);
+}
+
+void RenderContext::fillScreenRect(const IntRect& dst, Color color) {
+    if (dst.w <= 0 || dst.h <= 0) return;
+    color.a *= alpha;
+    Uint8 a = toByte(color.a);
+    if (a == 0) return;
+    SDL_Renderer* r = renderer_.sdl();
+    // An opaque fill is a plain store: cheaper, and exactly the colour.
+    SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, toByte(color.r), toByte(color.g), toByte(color.b), a);
+    SDL_Rect d{dst.x, dst.y, dst.w, dst.h};
+    ++drawCalls_;
+    SDL_RenderFillRect(r, &d);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
 void RenderContext::drawMesh(const Mesh& mesh, const Texture* texture, BlendMode blend) {
     if (mesh.vertices.empty() || mesh.indices.empty()) return;
     auto& out = vertexScratch();

@@ -74,6 +74,12 @@ class RenderContext {
     /// optionally mirrored.
     void drawTextureScreen(const Texture& texture, Rect screenRect, Color tint = Color::white(),
                            bool flipH = false, bool flipV = false);
+    /// Draws the `src` pixels of `texture` onto the whole-pixel screen rectangle `dst`, tinted
+    /// (colour and alpha by texture modulation; the context's alpha applies too).
+    void drawTextureRegion(const Texture& texture, const IntRect& src, const IntRect& dst,
+                           Color tint);
+    /// Fills the whole-pixel screen rectangle `dst` with `color` (blended unless opaque).
+    void fillScreenRect(const IntRect& dst, Color color);
     /// Draws triangles whose vertices are already in screen pixels (textured if `texture`).
     void drawMesh(const Mesh& mesh, const Texture* texture = nullptr,
                   BlendMode blend = BlendMode::Alpha);

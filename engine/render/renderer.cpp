@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
 
@@ -35,6 +38,15 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     out->window_ = window;
     out->renderer_ = r;
     out->followScreen_ = true;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0) {
+        out->cpuPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        out->paceFrames_ = out->cpuPixels_ || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+    }
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        out->frameSeconds_ = 1.0 / mode.refresh_rate;
     out->width_ = Screen::width();
     out->height_ = Screen::height();
     if (!out->makeTarget()) return nullptr;
@@ -64,6 +76,7 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
     }
     std::unique_ptr<Renderer> out(new Renderer());
     out->backend_ = Backend::Software;
+    out->cpuPixels_ = true;
     out->renderer_ = r;
     out->surface_ = base;
     out->followScreen_ = follow;
@@ -153,9 +166,23 @@ void Renderer::endFrame() {
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        if (paceFrames_) pace();
     } else {
         SDL_RenderFlush(renderer_);
     }
+}
+
+void Renderer::pace() {
+    // Without vsync a window would redraw as fast as the CPU allows; one frame per refresh is
+    // all the display shows.
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t period = uint64_t(frameSeconds_ * double(freq));
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (nextFrameAt_ == 0 || now > nextFrameAt_ + period) nextFrameAt_ = now;  // late: no catch-up
+    if (nextFrameAt_ > now)
+        std::this_thread::sleep_for(
+            std::chrono::microseconds((nextFrameAt_ - now) * 1000000 / freq));
+    nextFrameAt_ += period;
 }
 
 SDL_Surface* Renderer::readPixels() const {

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-ShapeCache::ShapeCache(Renderer& renderer, size_t capacity, size_t pixelBudget)
-    : renderer_(renderer), capacity_(std::max<size_t>(capacity, 1)), pixelBudget_(pixelBudget) {}
+ShapeCache::ShapeCache(Renderer& renderer, size_t byteBudget)
+    : renderer_(renderer), budget_(byteBudget) {}
 ShapeCache::~ShapeCache() = default;
 
 std::shared_ptr<Texture> ShapeCache::get(std::string_view key,
@@ -22,22 +22,34 @@ std::shared_ptr<Texture> ShapeCache::get(std::string_view key,
     auto tex = Texture::fromSurface(s, &renderer_);
     SDL_FreeSurface(s);
     if (!tex) return nullptr;
+    // Masks are sampled texel for texel: a stretched edge or middle must not blur.
+    SDL_SetTextureScaleMode(tex->sdl(), SDL_ScaleModeNearest);
     ++draws_;
-    lru_.push_front({std::string(key), tex});
+    size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
+    lru_.push_front({std::string(key), tex, b});
     map_.emplace(std::string_view(lru_.front().key), lru_.begin());
-    pixels_ += size_t(tex->width()) * size_t(tex->height());
-    // The newest entry always stays, whatever its size.
-    while (map_.size() > 1 && (map_.size() > capacity_ || pixels_ > pixelBudget_)) {
-        auto& old = lru_.back();
-        pixels_ -= size_t(old.texture->width()) * size_t(old.texture->height());
-        map_.erase(std::string_view(old.key));
-        lru_.pop_back();
-    }
+    bytes_ += b;
+    trim();
     return tex;
 }
 
+void ShapeCache::setBudget(size_t bytes) {
+    budget_ = bytes;
+    trim();
+}
+
+void ShapeCache::trim() {
+    // The newest entry always stays, whatever its size: it is about to be drawn.
+    while (map_.size() > 1 && bytes_ > budget_) {
+        auto& old = lru_.back();
+        bytes_ -= old.bytes;
+        map_.erase(std::string_view(old.key));
+        lru_.pop_back();
+    }
+}
+
 void ShapeCache::clear() {
-    pixels_ = 0;
+    bytes_ = 0;
     map_.clear();
     lru_.clear();
 }

@@ -55,29 +55,53 @@ TEST_F(ShapesTest, RoundedRectCoversItsFaceAndLeavesCornersOpen) {
     }
 }
 
-TEST_F(ShapesTest, SamePanelIsDrawnOnceThenCopied) {
+TEST_F(ShapesTest, PanelMasksAreDrawnOnceWhateverTheSizeColourOrAlpha) {
     PanelStyle st;
     st.lipHeight = 8;
     st.outlineWidth = 3;
     st.shadow = Color(0, 0, 0, 0.3f);
     ShapeCache& cache = renderer->shapeCache();
-    uint64_t before = cache.draws();
-    for (int frame = 0; frame < 3; ++frame) {
+    auto frame = [&](float size, Color fill, float alpha) {
         renderer->beginFrame(Color::white());
         RenderContext ctx(*renderer, view());
+        ctx.alpha = alpha;
+        st.fill = fill;
         for (int i = 0; i < 4; ++i) {
             Affine2 m = pixelSpace();
-            m.tx = (i - 2) * 2.0f;  // same size at other places
-            drawPanel(ctx, m, Rect::centered(0, 0, 30, 30), st);
+            m.tx = (i - 2) * 2.0f;  // the same panel at other places
+            drawPanel(ctx, m, Rect::centered(0, 0, size, size), st);
         }
         renderer->endFrame();
-    }
-    EXPECT_EQ(cache.draws() - before, 1u);
+    };
+    frame(60, Color::hex(0xFFF8E7), 1);
+    uint64_t masks = cache.draws();
+    EXPECT_GT(masks, 0u);
+    // A scale tween, a tint and a fade: the same masks, scaled and modulated.
+    for (float size : {64.0f, 90.0f, 150.0f}) frame(size, Color::hex(0xFF8A3D), 1);
+    for (float alpha : {0.2f, 0.5f, 0.8f}) frame(90, Color::hex(0x3CCB6B), alpha);
+    EXPECT_EQ(cache.draws(), masks);
+    // A panel of another style (another radius) needs its own.
+    st.radius = 12;
+    frame(60, Color::hex(0xFFF8E7), 1);
+    EXPECT_GT(cache.draws(), masks);
+}
+
+TEST_F(ShapesTest, ShapeCacheStaysWithinItsByteBudget) {
+    ShapeCache& cache = renderer->shapeCache();
+    size_t budget = cache.budget();
+    cache.setBudget(256 * 1024);
     renderer->beginFrame(Color::white());
     RenderContext ctx(*renderer, view());
-    st.fill = Color::hex(0xFF0000);
-    drawPanel(ctx, pixelSpace(), Rect::centered(0, 0, 30, 30), st);  // another colour
-    EXPECT_EQ(cache.draws() - before, 2u);
+    // Ellipses are kept per pixel size: a growing one asks for many masks.
+    for (int i = 0; i < 60; ++i)
+        drawEllipse(ctx, pixelSpace(), {0, 0}, {20.0f + i * 2, 15.0f + i}, Color::hex(0x7ED957));
+    // Far larger than the budget allows: drawn as triangles, never kept.
+    drawEllipse(ctx, pixelSpace(), {0, 0}, {2000, 1500}, Color::hex(0x7ED957));
+    renderer->endFrame();
+    EXPECT_LE(cache.bytes(), cache.budget());
+    EXPECT_GT(cache.size(), 1u);
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0x7ED957));
+    cache.setBudget(budget);
 }
 
 TEST_F(ShapesTest, OutlineIsDrawnInsideTheEdgeOnly) {
