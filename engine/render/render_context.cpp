@@ -141,12 +141,14 @@ void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
 }
 
 void RenderContext::drawTextureScreen(const Texture& texture, Rect r, Color tint, bool flipH,
-                                      bool flipV) {
+                                      bool flipV, BlendMode blend) {
     if (!texture.sdl() || r.w <= 0 || r.h <= 0) return;
     tint.a *= alpha;
     if (tint.a <= 0) return;
+    // An opaque picture drawn at full alpha needs no blending (a plain copy is far cheaper).
+    if (blend == BlendMode::None && tint.a < 1) blend = BlendMode::Alpha;
     SDL_Texture* tex = texture.sdl();
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
     SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
     SDL_SetTextureAlphaMod(tex, toByte(tint.a));
     SDL_FRect dst{r.x, r.y, r.w, r.h};

@@ -73,7 +73,8 @@ class RenderContext {
     /// Draws `texture` whole onto `screenRect` (screen pixels: x, y the top-left corner, y down),
     /// optionally mirrored.
     void drawTextureScreen(const Texture& texture, Rect screenRect, Color tint = Color::white(),
-                           bool flipH = false, bool flipV = false);
+                           bool flipH = false, bool flipV = false,
+                           BlendMode blend = BlendMode::Alpha);
     /// Draws the `src` pixels of `texture` onto the whole-pixel screen rectangle `dst`, tinted
     /// (colour and alpha by texture modulation; the context's alpha applies too).
     void drawTextureRegion(const Texture& texture, const IntRect& src, const IntRect& dst,

@@ -44,6 +44,9 @@ class Renderer {
     /// Whether pixels are drawn by the CPU (the software backend, or a window without an
     /// accelerated renderer): drawing then prefers copies to large triangles.
     bool drawsOnCpu() const { return cpuPixels_; }
+    /// Draws as a GPU renderer would (shapes as tinted nine-slice masks, gradients as vertex
+    /// colours) even on the CPU: the software picture of the GPU path, for checks.
+    void drawAsGpu(bool on) { cpuPixels_ = !on; }
     SDL_Renderer* sdl() const { return renderer_; }
     /// Logical frame size in pixels.
     int width() const { return width_; }

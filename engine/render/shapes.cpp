@@ -187,12 +187,11 @@ void fillRounded(RenderContext& ctx, const Affine2& localToWorld, Rect rect, flo
 
 // Everything that changes a mask's pixels; 4-byte fields only, so the bytes are the key.
 struct MaskKey {
-    int32_t kind = 0;                         // 1 rounded-rect nine-slice, 2 ellipse, 3 strip
+    int32_t kind = 0;                         // 1 rounded-rect nine-slice, 2 ellipse
     float radius = 0, outline = 0, blur = 0;  // pixels
     // Sub-pixel phase of each edge from the whole pixel outside it (nine-slices).
     float left = 0, top = 0, right = 0, bottom = 0;
-    int32_t w = 0, h = 0;       // ellipse size; strip length and direction (h: 1 vertical)
-    uint32_t from = 0, to = 0;  // strip colours
+    int32_t w = 0, h = 0;  // ellipse size
 };
 
 uint32_t packColor(Color c) {
@@ -482,6 +481,154 @@ bool drawEllipseMask(RenderContext& ctx, const Affine2& localToWorld, Vec2 cente
     return true;
 }
 
+// ---- the software renderer: whole pictures ----
+//
+// On the CPU many small modulated and stretched copies cost far more than one plain copy, so
+// there a shape is one picture per pixel size and colour, composed with exact per-pixel
+// coverage (the pixels the layers give). Only the alpha is left to modulation, so a fade draws
+// nothing new; the byte budget bounds the pictures kept.
+
+// Everything that changes a picture's pixels; 4-byte fields only so the bytes are the key.
+struct ShapeKey {
+    int32_t kind = 0;                             // 11 panel / rounded rect, 12 ellipse
+    int32_t w = 0, h = 0;                         // face size in pixels
+    int32_t radius4 = 0, outline4 = 0, lip4 = 0;  // quarter pixels
+    int32_t shadowX4 = 0, shadowY4 = 0, blur4 = 0;
+    int32_t gradient = 0;  // 0 none, 1 vertical, 2 horizontal
+    uint32_t fill = 0, fillTo = 0, lip = 0, outline = 0, shadow = 0;  // RGBA bytes
+};
+
+struct Premul {
+    float r = 0, g = 0, b = 0, a = 0;
+    void over(uint32_t rgba, float coverage) {
+        float a8 = (rgba & 255) / 255.0f * coverage;
+        if (a8 <= 0) return;
+        float k = 1 - a8;
+        r = ((rgba >> 24) & 255) / 255.0f * a8 + r * k;
+        g = ((rgba >> 16) & 255) / 255.0f * a8 + g * k;
+        b = ((rgba >> 8) & 255) / 255.0f * a8 + b * k;
+        a = a8 + a * k;
+    }
+};
+
+SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
+    int tw = k.w + 2 * margin, th = k.h + 2 * margin;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    const float w = float(k.w), h = float(k.h);
+    const float r = k.radius4 / 4.0f, ow = k.outline4 / 4.0f, lip = k.lip4 / 4.0f;
+    const float sx = k.shadowX4 / 4.0f, sy = k.shadowY4 / 4.0f, blur = k.blur4 / 4.0f;
+    const bool shadow = (k.shadow & 255) != 0;
+    const bool ellipse = k.kind == 12;
+    const float faceH = h - lip;
+    for (int y = 0; y < th; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        float py = y + 0.5f - margin;
+        for (int x = 0; x < tw; ++x) {
+            float px = x + 0.5f - margin;
+            Premul c;
+            if (shadow) {
+                float sd = sdRoundRect(px - sx, py - sy, 0, 0, w, h, r);
+                float cov;
+                if (blur > 0) {
+                    float t = std::clamp((sd + 0.5f * blur) / blur, 0.0f, 1.0f);
+                    cov = 1 - t * t * (3 - 2 * t);
+                } else {
+                    cov = coverage(sd);
+                }
+                c.over(k.shadow, cov);
+            }
+            float sdFull = ellipse ? sdEllipse(px, py, w, h) : sdRoundRect(px, py, 0, 0, w, h, r);
+            float full = coverage(sdFull);
+            if (full > 0) {
+                uint32_t fill = k.fill;
+                if (k.gradient) {
+                    float t = k.gradient == 1 ? py / std::max(faceH, 1.0f) : px / std::max(w, 1.0f);
+                    fill =
+                        packColor(Color::lerp(Color::rgba8(k.fill >> 24, (k.fill >> 16) & 255,
+                                                           (k.fill >> 8) & 255, k.fill & 255),
+                                              Color::rgba8(k.fillTo >> 24, (k.fillTo >> 16) & 255,
+                                                           (k.fillTo >> 8) & 255, k.fillTo & 255),
+                                              t));
+                }
+                if (lip > 0) {
+                    c.over(k.lip, full);
+                    c.over(fill, coverage(sdRoundRect(px, py, 0, 0, w, faceH, r)));
+                } else {
+                    c.over(fill, full);
+                }
+                if (ow > 0) {
+                    float inner = coverage(
+                        sdRoundRect(px, py, ow, ow, w - ow, h - ow, std::max(0.0f, r - ow)));
+                    c.over(k.outline, std::max(0.0f, full - inner));
+                }
+            }
+            uint32_t px32 = 0;
+            if (c.a > 0) {
+                auto b = [](float v) {
+                    return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+                };
+                px32 = (b(c.a) << 24) | (b(c.r / c.a) << 16) | (b(c.g / c.a) << 8) | b(c.b / c.a);
+            }
+            row[x] = px32;
+        }
+    }
+    return s;
+}
+
+int quarterOf(float px) {
+    return int(std::lround(px * 4));
+}
+
+// The alpha every colour shares, taken out so it can be modulated: the colours come back
+// divided by it.
+float commonAlpha(std::initializer_list<Color*> colors) {
+    float a = 0;
+    for (Color* c : colors)
+        if (c->a > 0) a = std::max(a, c->a);
+    if (a <= 0 || a >= 1) return a <= 0 ? 0 : 1;
+    for (Color* c : colors) c->a = std::min(1.0f, c->a / a);
+    return a;
+}
+
+// Draws a shape as one kept picture (CPU drawing only). False when the map turns the shape,
+// or the picture would be too large to keep; the caller then draws layers.
+bool drawPicture(RenderContext& ctx, const Affine2& localToWorld, Rect rect, ShapeKey k,
+                 float radius, float outline, float lip, Vec2 shadowOffset, float blur,
+                 float alpha) {
+    if (!ctx.renderer().drawsOnCpu()) return false;
+    Affine2 m = ctx.toScreen(localToWorld);
+    if (!axisAligned(m)) return false;
+    Edges e;
+    if (!screenBox(m, rect, e)) return true;
+    k.w = int(e.x1 - e.x0);
+    k.h = int(e.y1 - e.y0);
+    float sx = std::fabs(m.a), sy = std::fabs(m.d), s = 0.5f * (sx + sy);
+    k.radius4 = quarterOf(radius * s);
+    k.outline4 = quarterOf(outline * s);
+    k.lip4 = quarterOf(lip * sy);
+    bool shadow = (k.shadow & 255) != 0;
+    if (shadow) {
+        k.shadowX4 = quarterOf(shadowOffset.x * sx);
+        k.shadowY4 = quarterOf(-shadowOffset.y * sy);  // y up in local units, down on screen
+        k.blur4 = quarterOf(std::max(0.0f, blur) * s);
+    }
+    int margin = 1;
+    if (shadow)
+        margin += int(std::ceil(k.blur4 / 8.0f +
+                                std::max(std::abs(k.shadowX4), std::abs(k.shadowY4)) / 4.0f));
+    if (!maskFits(ctx, k.w + 2 * margin, k.h + 2 * margin)) return false;
+    auto tex = ctx.renderer().shapeCache().get(
+        std::string_view(reinterpret_cast<const char*>(&k), sizeof k),
+        [&] { return rasterShape(k, margin); });
+    if (!tex) return false;
+    // A mirroring map mirrors the picture (the lip stays on the local bottom).
+    ctx.drawTextureScreen(
+        *tex, {e.x0 - margin, e.y0 - margin, float(k.w + 2 * margin), float(k.h + 2 * margin)},
+        Color(1, 1, 1, alpha), m.a<0, m.d> 0);
+    return true;
+}
+
 }  // namespace
 
 void drawRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect, float radius,
@@ -498,6 +645,12 @@ void drawRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
             ctx.fillScreenRect({int(e.x0), int(e.y0), int(e.x1 - e.x0), int(e.y1 - e.y0)}, fill);
             return;
         }
+        Color f = fill;
+        float a = commonAlpha({&f});
+        ShapeKey k;
+        k.kind = 11;
+        k.fill = packColor(f);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, 0, 0, {}, 0, a)) return;
         SliceGeometry g = sliceGeometry(r, 0, 0);
         if (maskFits(ctx, 2 * g.corner + 1, 2 * g.corner + 1)) {
             drawSliceLayer(ctx, e, r, 0, 0, fill);
@@ -518,6 +671,14 @@ void drawGradientRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Re
             drawGradientRect(ctx, localToWorld, rect, from, to, dir);
             return;
         }
+        Color f = from, t = to;
+        float a = commonAlpha({&f, &t});
+        ShapeKey k;
+        k.kind = 11;
+        k.gradient = dir == GradientDirection::Vertical ? 1 : 2;
+        k.fill = packColor(f);
+        k.fillTo = packColor(t);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, 0, 0, {}, 0, a)) return;
         Edges e;
         if (!screenBox(m, rect, e)) return;
         SliceGeometry g = sliceGeometry(r, 0, 0);
@@ -540,45 +701,23 @@ void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect
     bool vertical = dir == GradientDirection::Vertical;
     Edges e;
     if (axisAligned(m) && ctx.renderer().drawsOnCpu()) {
-        // The software renderer: a one-pixel strip with one texel per pixel along the gradient,
-        // stretched across (two big coloured triangles cost a whole frame's budget there).
+        // The software renderer: one solid line per pixel row (or column) along the gradient,
+        // a plain fill when opaque (two big coloured triangles cost a whole frame's budget there,
+        // a stretched and modulated strip several milliseconds).
         if (!screenBox(m, rect, e)) return;
-        int n = std::clamp(int(vertical ? e.y1 - e.y0 : e.x1 - e.x0), 1, 4096);
-        // A common alpha is applied when drawing, so a fading gradient keeps its strip.
-        Color tint = Color::white();
-        if (from.a == to.a) {
-            tint.a = from.a;
-            from.a = to.a = 1;
+        int x0 = int(e.x0), y0 = int(e.y0), w = int(e.x1 - e.x0), h = int(e.y1 - e.y0);
+        int n = vertical ? h : w;
+        bool reversed = vertical ? m.d > 0 : m.a < 0;  // a mirroring map mirrors it too
+        for (int i = 0; i < n; ++i) {
+            int at = reversed ? n - 1 - i : i;
+            Color c = Color::lerp(from, to, n > 1 ? (i + 0.5f) / n : 0.5f);
+            // The strip's bytes: the same colour whatever the row count.
+            uint32_t rgba = packColor(c);
+            c = Color::rgba8(rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255);
+            ctx.fillScreenRect(vertical ? IntRect{x0, y0 + at, w, 1} : IntRect{x0 + at, y0, 1, h},
+                               c);
         }
-        MaskKey k;
-        k.kind = 3;
-        k.w = n;
-        k.h = vertical ? 1 : 0;
-        k.from = packColor(from);
-        k.to = packColor(to);
-        auto tex = ctx.renderer().shapeCache().get(
-            std::string_view(reinterpret_cast<const char*>(&k), sizeof k), [&]() -> SDL_Surface* {
-                SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(
-                    0, vertical ? 1 : n, vertical ? n : 1, 32, SDL_PIXELFORMAT_ARGB8888);
-                if (!strip) return nullptr;
-                for (int i = 0; i < n; ++i) {
-                    Color c = Color::lerp(from, to, n > 1 ? (i + 0.5f) / n : 0.5f);
-                    uint32_t rgba = packColor(c);
-                    uint32_t argb = ((rgba & 255) << 24) | (rgba >> 8);
-                    auto* px = static_cast<uint32_t*>(strip->pixels);
-                    if (vertical)
-                        *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) +
-                                                     i * strip->pitch) = argb;
-                    else
-                        px[i] = argb;
-                }
-                return strip;
-            });
-        if (tex) {
-            bool flipH = m.a<0, flipV = m.d> 0;
-            ctx.drawTextureScreen(*tex, {e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0}, tint, flipH, flipV);
-            return;
-        }
+        return;
     }
     // Vertex colours: the GPU interpolates them for free.
     Color bl = vertical ? to : from, br = to, tr = vertical ? from : to, tl = from;
@@ -612,6 +751,14 @@ void drawRoundedRectOutline(RenderContext& ctx, const Affine2& localToWorld, Rec
     if (rect.w <= 0 || rect.h <= 0 || width <= 0) return;
     width = std::min(width, 0.5f * std::min(rect.w, rect.h));
     {
+        Color c = color;
+        float a = commonAlpha({&c});
+        ShapeKey k;
+        k.kind = 11;
+        k.outline = packColor(c);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, width, 0, {}, 0, a)) return;
+    }
+    {
         Affine2 m = ctx.toScreen(localToWorld);
         if (axisAligned(m)) {
             Edges e;
@@ -640,6 +787,15 @@ void drawRoundedRectOutline(RenderContext& ctx, const Affine2& localToWorld, Rec
 void drawEllipse(RenderContext& ctx, const Affine2& localToWorld, Vec2 center, Vec2 radii,
                  Color fill) {
     if (radii.x <= 0 || radii.y <= 0) return;
+    {
+        Color f = fill;
+        float a = commonAlpha({&f});
+        ShapeKey k;
+        k.kind = 12;
+        k.fill = packColor(f);
+        Rect box = Rect::centered(center.x, center.y, 2 * radii.x, 2 * radii.y);
+        if (drawPicture(ctx, localToWorld, box, k, 0, 0, 0, {}, 0, a)) return;
+    }
     if (drawEllipseMask(ctx, localToWorld, center, radii, fill)) return;
     Scratch& s = scratch();
     float px = std::max(radii.x, radii.y) * ctx.pixelScale(localToWorld);
@@ -680,6 +836,14 @@ void drawShadow(RenderContext& ctx, const Affine2& localToWorld, Rect rect, floa
     if (blur <= 0) {
         drawRoundedRect(ctx, localToWorld, rect, radius, color);
         return;
+    }
+    {
+        Color c = color;
+        float a = commonAlpha({&c});
+        ShapeKey k;
+        k.kind = 11;
+        k.shadow = packColor(c);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, 0, 0, {}, blur, a)) return;
     }
     {
         Affine2 m = ctx.toScreen(localToWorld);
@@ -733,6 +897,26 @@ void drawShadow(RenderContext& ctx, const Affine2& localToWorld, Rect rect, floa
 void drawPanel(RenderContext& ctx, const Affine2& localToWorld, Rect rect, const PanelStyle& st) {
     if (rect.w <= 0 || rect.h <= 0) return;
     float lip = std::clamp(st.lipHeight, 0.0f, rect.h * 0.5f);
+    {
+        Color fill = st.fill, lipC = st.lip, outline = st.outline, shadow = st.shadow;
+        if (lip <= 0) lipC.a = 0;
+        if (st.outlineWidth <= 0) outline.a = 0;
+        float a = commonAlpha({&fill, &lipC, &outline, &shadow});
+        ShapeKey k;
+        k.kind = 11;
+        k.fill = packColor(fill);
+        if (lip > 0) k.lip = packColor(lipC);
+        if (st.outlineWidth > 0) k.outline = packColor(outline);
+        if (shadow.a > 0) k.shadow = packColor(shadow);
+        if (a <= 0) return;
+        // Translucent layers show through each other, which one modulated picture cannot: such
+        // a panel is drawn layer by layer (no new picture either).
+        int layers = (fill.a > 0) + (lip > 0) + (st.outlineWidth > 0) + (shadow.a > 0);
+        if ((a >= 1 || layers <= 1) &&
+            drawPicture(ctx, localToWorld, rect, k, st.radius, st.outlineWidth, lip,
+                        st.shadowOffset, st.shadowBlur, a))
+            return;
+    }
     if (drawPanelMasks(ctx, localToWorld, rect, st, lip)) return;
     if (st.shadow.a > 0) {
         Rect sh{rect.x + st.shadowOffset.x, rect.y + st.shadowOffset.y, rect.w, rect.h};
