@@ -13,6 +13,7 @@
 #include "engine/platform/app_paths.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -137,6 +138,16 @@ json stateDumpJson() {
     std::sort(list.begin(), list.end());
     for (auto& [n, s] : list) files.push_back({{"name", n}, {"size", s}});
     d["dataDir"] = std::move(files);
+    if (Renderer* r = Renderer::current()) {
+        // What drawing keeps between frames, against the budgets that bound it.
+        auto cache = [](size_t entries, size_t bytes, size_t budget) {
+            return json{{"entries", entries}, {"bytes", bytes}, {"budget", budget}};
+        };
+        d["caches"] = {{"shapes", cache(r->shapeCache().size(), r->shapeCache().bytes(),
+                                        r->shapeCache().budget())},
+                       {"text", cache(r->textCache().size(), r->textCache().bytes(),
+                                      r->textCache().budget())}};
+    }
     json objs = json::array();
     if (scene)
         for (auto* r : scene->roots())
