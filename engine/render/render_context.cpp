@@ -54,12 +54,35 @@ float RenderContext::pixelScale(const Affine2& localToWorld) const {
     return 0.5f * (sx + sy);
 }
 
+bool RenderContext::offScreen(const Affine2& localToWorld, Rect r, float pad) const {
+    if (r.w < 0) r = {r.x + r.w, r.y, -r.w, r.h};
+    if (r.h < 0) r = {r.x, r.y + r.h, r.w, -r.h};
+    r = {r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
+    Affine2 m = toScreen(localToWorld);
+    Vec2 c[4] = {m.apply({r.x, r.y}), m.apply({r.xMax(), r.y}), m.apply({r.xMax(), r.yMax()}),
+                 m.apply({r.x, r.yMax()})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    Rect view{0, 0, float(camera_.screenWidth), float(camera_.screenHeight)};
+    if (!clips_.empty()) view = clips_.back();
+    // A pixel of slack: a box that only touches the edge may still tint its last column.
+    bool out = x1 < view.x - 1 || y1 < view.y - 1 || x0 > view.xMax() + 1 || y0 > view.yMax() + 1;
+    if (out) ++culled_;
+    return out;
+}
+
 void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
                                 const Affine2& localToWorld, Rect r, Color tint, bool flipX,
                                 bool flipY, BlendMode blend) {
     if (!texture.sdl() || r.w == 0 || r.h == 0) return;
     tint.a *= alpha;
     if (tint.a <= 0) return;
+    if (offScreen(localToWorld, r)) return;
     IntRect s = src ? *src : IntRect{0, 0, texture.width(), texture.height()};
     Affine2 m = toScreen(localToWorld);
     SDL_Texture* tex = texture.sdl();

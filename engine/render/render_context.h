@@ -102,8 +102,14 @@ class RenderContext {
     void pushClip(Rect localRect, const Affine2& localToWorld);
     void popClip();
 
+    /// Whether `localRect` placed by `localToWorld`, grown by `padLocal` local units on every
+    /// side, lies wholly outside the frame (or the current clip): such a thing is not drawn.
+    bool offScreen(const Affine2& localToWorld, Rect localRect, float padLocal = 0) const;
+
     /// Draw calls issued so far (textures, meshes and text runs).
     int drawCalls() const { return drawCalls_; }
+    /// Things skipped so far for lying outside the frame.
+    int culled() const { return culled_; }
 
   private:
     Renderer& renderer_;
@@ -111,6 +117,7 @@ class RenderContext {
     Affine2 worldToScreen_;
     std::vector<Rect> clips_;  // screen pixels, y down
     int drawCalls_ = 0;
+    mutable int culled_ = 0;
     Mesh scratch_;
 };
 

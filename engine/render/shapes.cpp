@@ -633,6 +633,7 @@ bool drawPicture(RenderContext& ctx, const Affine2& localToWorld, Rect rect, Sha
 
 void drawRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect, float radius,
                      Color fill) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0 || fill.a <= 0) return;
     Affine2 m = ctx.toScreen(localToWorld);
     if (axisAligned(m)) {
@@ -662,6 +663,7 @@ void drawRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
 
 void drawGradientRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
                              float radius, Color from, Color to, GradientDirection dir) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0) return;
     Affine2 m = ctx.toScreen(localToWorld);
     if (axisAligned(m)) {
@@ -695,6 +697,7 @@ void drawGradientRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Re
 
 void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect, Color from,
                       Color to, GradientDirection dir) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0) return;
     // No feather: backgrounds meet the screen edge and neighbouring tiles exactly.
     Affine2 m = ctx.toScreen(localToWorld);
@@ -748,6 +751,7 @@ void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect
 
 void drawRoundedRectOutline(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
                             float radius, float width, Color color) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0 || width <= 0) return;
     width = std::min(width, 0.5f * std::min(rect.w, rect.h));
     {
@@ -786,6 +790,8 @@ void drawRoundedRectOutline(RenderContext& ctx, const Affine2& localToWorld, Rec
 
 void drawEllipse(RenderContext& ctx, const Affine2& localToWorld, Vec2 center, Vec2 radii,
                  Color fill) {
+    if (ctx.offScreen(localToWorld, Rect::centered(center.x, center.y, 2 * radii.x, 2 * radii.y)))
+        return;
     if (radii.x <= 0 || radii.y <= 0) return;
     {
         Color f = fill;
@@ -832,6 +838,7 @@ void drawRing(RenderContext& ctx, const Affine2& localToWorld, Vec2 center, floa
 
 void drawShadow(RenderContext& ctx, const Affine2& localToWorld, Rect rect, float radius,
                 float blur, Color color) {
+    if (ctx.offScreen(localToWorld, rect, std::max(0.0f, blur))) return;
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
     if (blur <= 0) {
         drawRoundedRect(ctx, localToWorld, rect, radius, color);
@@ -895,6 +902,12 @@ void drawShadow(RenderContext& ctx, const Affine2& localToWorld, Rect rect, floa
 }
 
 void drawPanel(RenderContext& ctx, const Affine2& localToWorld, Rect rect, const PanelStyle& st) {
+    // The shadow may reach past the face.
+    float reach = st.shadow.a > 0
+                      ? std::max(0.0f, st.shadowBlur) +
+                            std::max(std::fabs(st.shadowOffset.x), std::fabs(st.shadowOffset.y))
+                      : 0;
+    if (ctx.offScreen(localToWorld, rect, reach)) return;
     if (rect.w <= 0 || rect.h <= 0) return;
     float lip = std::clamp(st.lipHeight, 0.0f, rect.h * 0.5f);
     {
