@@ -50,6 +50,12 @@ class Transform {
 
     GameObject& gameObject() const { return *owner_; }
 
+    /// Changes whenever the world map does (never 0): a cheap "did it move?" for callers that
+    /// keep something placed by it.
+    uint64_t worldVersion() const {
+        world();
+        return version_;
+    }
     /// Times the map was made since creation (the cache's misses).
     uint64_t worldRebuilds() const { return rebuilds_; }
 
