@@ -21,12 +21,22 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
         log::error("renderer: no window to draw on");
         return nullptr;
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    // Drawing on the CPU, the window's own framebuffer takes the pixels: left to itself SDL
+    // would put a GL texture behind it, loading a GL driver (tens of MiB) for nothing.
+    auto softwareFramebuffer = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool softwareAsked = asked && SDL_strcasecmp(asked, "software") == 0;
+    SDL_Renderer* r = nullptr;
+    if (!softwareAsked) {
+        Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+        r = SDL_CreateRenderer(window, -1, flags);
+        if (!r)
+            log::warning(std::string("renderer: no accelerated renderer (") + SDL_GetError() +
+                         "), using the software one");
+    }
     if (!r) {
-        log::warning(std::string("renderer: no accelerated renderer (") + SDL_GetError() +
-                     "), using the software one");
+        softwareFramebuffer();
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!r) {

@@ -28,6 +28,14 @@ class ShapeCache {
     /// The texture for `key`; on a miss `make` draws a new surface (freed here) and its
     /// texture is kept. Null if `make` returns null.
     std::shared_ptr<Texture> get(std::string_view key, const std::function<SDL_Surface*()>& make);
+    /// A piece of a large picture: its texture, or, when every pixel is the same, no texture
+    /// and that pixel (ARGB) in `solid`.
+    struct Tile {
+        std::shared_ptr<Texture> texture;
+        uint32_t solid = 0;
+    };
+    /// As get(), for a tile: a surface of one pixel value is kept as that value alone.
+    Tile tile(std::string_view key, const std::function<SDL_Surface*()>& make);
     size_t size() const { return map_.size(); }
     /// Bytes of the kept textures.
     size_t bytes() const { return bytes_; }
@@ -42,7 +50,9 @@ class ShapeCache {
         std::string key;
         std::shared_ptr<Texture> texture;
         size_t bytes = 0;
+        uint32_t solid = 0;
     };
+    void insert(std::string_view key, std::shared_ptr<Texture> texture, uint32_t solid);
     void trim();
     Renderer& renderer_;
     size_t budget_;

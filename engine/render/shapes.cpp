@@ -511,8 +511,11 @@ struct Premul {
     }
 };
 
-SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
-    int tw = k.w + 2 * margin, th = k.h + 2 * margin;
+// The picture's pixels [x0, x0 + tw) x [y0, y0 + th) (its margin included); tw, th of 0: all.
+SDL_Surface* rasterShape(const ShapeKey& k, int margin, int x0 = 0, int y0 = 0, int tw = 0,
+                         int th = 0) {
+    if (tw <= 0) tw = k.w + 2 * margin;
+    if (th <= 0) th = k.h + 2 * margin;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     const float w = float(k.w), h = float(k.h);
@@ -523,9 +526,9 @@ SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
     const float faceH = h - lip;
     for (int y = 0; y < th; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-        float py = y + 0.5f - margin;
+        float py = y0 + y + 0.5f - margin;
         for (int x = 0; x < tw; ++x) {
-            float px = x + 0.5f - margin;
+            float px = x0 + x + 0.5f - margin;
             Premul c;
             if (shadow) {
                 float sd = sdRoundRect(px - sx, py - sy, 0, 0, w, h, r);
@@ -591,6 +594,49 @@ float commonAlpha(std::initializer_list<Color*> colors) {
     return a;
 }
 
+// A large picture is kept as tiles, and a tile of one colour (the inside of a big panel or
+// hill, or the empty space around it) as that colour alone: the bytes go to the edges only, and
+// tiles outside the frame are never made.
+constexpr size_t kWholePictureBytes = 256u << 10;
+constexpr int kTile = 64;
+
+struct TileKey {
+    ShapeKey shape;
+    int32_t margin = 0, col = 0, row = 0;
+};
+
+void drawPictureTiles(RenderContext& ctx, const ShapeKey& k, int margin, int left, int top,
+                      float alpha) {
+    const int pw = k.w + 2 * margin, ph = k.h + 2 * margin;
+    const Renderer& r = ctx.renderer();
+    ShapeCache& cache = ctx.renderer().shapeCache();
+    for (int row = 0; row * kTile < ph; ++row) {
+        int y = top + row * kTile, th = std::min(kTile, ph - row * kTile);
+        if (y + th <= 0 || y >= r.height()) continue;
+        for (int col = 0; col * kTile < pw; ++col) {
+            int x = left + col * kTile, tw = std::min(kTile, pw - col * kTile);
+            if (x + tw <= 0 || x >= r.width()) continue;
+            TileKey key;
+            key.shape = k;
+            key.margin = margin;
+            key.col = col;
+            key.row = row;
+            ShapeCache::Tile tile = cache.tile(
+                std::string_view(reinterpret_cast<const char*>(&key), sizeof key),
+                [&] { return rasterShape(k, margin, col * kTile, row * kTile, tw, th); });
+            if (tile.texture) {
+                ctx.drawTextureScreen(*tile.texture, {float(x), float(y), float(tw), float(th)},
+                                      Color(1, 1, 1, alpha));
+            } else if (tile.solid >> 24) {
+                Color c = Color::rgba8((tile.solid >> 16) & 255, (tile.solid >> 8) & 255,
+                                       tile.solid & 255, tile.solid >> 24);
+                c.a *= alpha;
+                ctx.fillScreenRect({x, y, tw, th}, c);
+            }
+        }
+    }
+}
+
 // Draws a shape as one kept picture (CPU drawing only). False when the map turns the shape,
 // or the picture would be too large to keep; the caller then draws layers.
 bool drawPicture(RenderContext& ctx, const Affine2& localToWorld, Rect rect, ShapeKey k,
@@ -617,7 +663,13 @@ bool drawPicture(RenderContext& ctx, const Affine2& localToWorld, Rect rect, Sha
     if (shadow)
         margin += int(std::ceil(k.blur4 / 8.0f +
                                 std::max(std::abs(k.shadowX4), std::abs(k.shadowY4)) / 4.0f));
-    if (!maskFits(ctx, k.w + 2 * margin, k.h + 2 * margin)) return false;
+    const int pw = k.w + 2 * margin, ph = k.h + 2 * margin;
+    bool mirrored = m.a < 0 || m.d > 0;
+    if (size_t(pw) * size_t(ph) * 4 > kWholePictureBytes && !mirrored) {
+        drawPictureTiles(ctx, k, margin, int(e.x0) - margin, int(e.y0) - margin, alpha);
+        return true;
+    }
+    if (!maskFits(ctx, pw, ph)) return false;
     auto tex = ctx.renderer().shapeCache().get(
         std::string_view(reinterpret_cast<const char*>(&k), sizeof k),
         [&] { return rasterShape(k, margin); });
