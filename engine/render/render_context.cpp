@@ -76,6 +76,11 @@ bool RenderContext::offScreen(const Affine2& localToWorld, Rect r, float pad) co
     return out;
 }
 
+float RenderContext::textScale(const Affine2& localToWorld) const {
+    Affine2 s = toScreen(localToWorld);
+    return std::sqrt(s.c * s.c + s.d * s.d);
+}
+
 void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
                                 const Affine2& localToWorld, Rect r, Color tint, bool flipX,
                                 bool flipY, BlendMode blend) {
@@ -248,7 +253,7 @@ void RenderContext::drawText(const TextLayout& layout, const Affine2& localToWor
 
 TextLayout RenderContext::drawText(std::string_view text, const TextStyle& style, Rect localRect,
                                    const Affine2& localToWorld) {
-    TextLayout layout = layoutText(text, style, localRect, pixelScale(localToWorld));
+    TextLayout layout = layoutText(text, style, localRect, textScale(localToWorld));
     drawText(layout, localToWorld);
     return layout;
 }

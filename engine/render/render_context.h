@@ -60,6 +60,10 @@ class RenderContext {
     Affine2 toScreen(const Affine2& localToWorld) const { return worldToScreen_ * localToWorld; }
     /// Screen pixels per local unit under `localToWorld` (the mean of its two axes).
     float pixelScale(const Affine2& localToWorld) const;
+    /// Screen pixels per local unit along the local y axis: the size text is rasterised at. A
+    /// squash along x (a card turning over) squashes the drawn line instead of asking for
+    /// glyphs of another size every frame.
+    float textScale(const Affine2& localToWorld) const;
 
     /// Multiplies the alpha of everything drawn (a fading group sets it around its children).
     float alpha = 1;

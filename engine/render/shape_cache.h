@@ -24,7 +24,7 @@ class ShapeCache {
     /// Textures of at most `byteBudget` bytes in all (4 bytes a pixel).
     explicit ShapeCache(Renderer& renderer, size_t byteBudget = kDefaultBudget);
     ~ShapeCache();
-    static constexpr size_t kDefaultBudget = 12u << 20;
+    static constexpr size_t kDefaultBudget = 8u << 20;
     /// The texture for `key`; on a miss `make` draws a new surface (freed here) and its
     /// texture is kept. Null if `make` returns null.
     std::shared_ptr<Texture> get(std::string_view key, const std::function<SDL_Surface*()>& make);

@@ -106,7 +106,7 @@ int measureText(std::string_view text, FontStyle style, int pixelSize);
 /// pixel). Belongs to one renderer.
 class TextCache {
   public:
-    static constexpr size_t kDefaultBudget = 8u << 20;
+    static constexpr size_t kDefaultBudget = 4u << 20;
     explicit TextCache(Renderer& renderer, size_t capacity = 512,
                        size_t byteBudget = kDefaultBudget);
     ~TextCache();
