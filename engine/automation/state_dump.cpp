@@ -10,10 +10,10 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
-#include "engine/json/json_depth.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -23,12 +23,12 @@
 
 namespace engine {
 
-using Json = nlohmann::json;
+using nlohmann::json;
 
 namespace {
 
-Json color(Color c) {
-    return Json::array({c.r, c.g, c.b, c.a});
+json color(Color c) {
+    return json::array({c.r, c.g, c.b, c.a});
 }
 
 // Rounds to what a script can compare without float noise.
@@ -70,17 +70,17 @@ std::optional<std::string> objectText(GameObject& obj) {
     return std::nullopt;
 }
 
-Json objectJson(GameObject& obj) {
-    Json j;
+json objectJson(GameObject& obj) {
+    json j;
     j["name"] = obj.name;
     j["tag"] = obj.tag;
     j["layer"] = obj.layer;
     j["active"] = obj.activeInHierarchy();
     Vec3 p = obj.transform().position();
-    j["position"] = Json::array({r3(p.x), r3(p.y), r3(p.z)});
+    j["position"] = json::array({r3(p.x), r3(p.y), r3(p.z)});
     if (auto c = objectScreenCenter(obj))
-        j["screen"] = Json::array({std::round(c->x), std::round(c->y)});
-    if (auto s = objectWorldSize(obj)) j["size"] = Json::array({r3(s->x), r3(s->y)});
+        j["screen"] = json::array({std::round(c->x), std::round(c->y)});
+    if (auto s = objectWorldSize(obj)) j["size"] = json::array({r3(s->x), r3(s->y)});
     if (auto t = objectText(obj)) j["text"] = *t;
     if (auto* sr = obj.getComponent<SpriteRenderer>()) {
         if (sr->sprite) j["sprite"] = sr->sprite->name;
@@ -105,7 +105,7 @@ Json objectJson(GameObject& obj) {
         j["slider"] = {{"value", sl->value()}, {"min", sl->minValue()}, {"max", sl->maxValue()}};
     }
     if (obj.childCount() > 0) {
-        Json kids = Json::array();
+        json kids = json::array();
         for (auto* ch : obj.children())
             if (!ch->isDestroyed()) kids.push_back(objectJson(*ch));
         j["children"] = std::move(kids);
@@ -113,26 +113,17 @@ Json objectJson(GameObject& obj) {
     return j;
 }
 
-Json stateDumpJson() {
-    Json d;
+json stateDumpJson() {
+    json d;
     Scene* scene = SceneManager::active();
     d["scene"] = scene ? scene->name() : "";
     d["time"] = Time::time();
     d["realtime"] = Time::realtime();
     d["frame"] = Time::frameCount();
     d["timeScale"] = Time::timeScale();
-    // The store writes its file on every change, so the file is the store.
-    d["settings"] = Json::object();
-    if (const std::string& sp = Settings::instance().path(); !sp.empty()) {
-        std::ifstream in(sp, std::ios::binary);
-        if (in) {
-            std::string text((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-            Json parsed = json::parseLimited(text);
-            if (parsed.is_object()) d["settings"] = std::move(parsed);
-        }
-    }
-    Json files = Json::array();
+    // The store's own values: what the game reads, whatever the file on disk holds.
+    d["settings"] = Settings::instance().values();
+    json files = json::array();
     std::error_code ec;
     std::vector<std::pair<std::string, uintmax_t>> list;
     for (auto& e : std::filesystem::directory_iterator(AppPaths::dataDir(), ec))
@@ -140,7 +131,17 @@ Json stateDumpJson() {
     std::sort(list.begin(), list.end());
     for (auto& [n, s] : list) files.push_back({{"name", n}, {"size", s}});
     d["dataDir"] = std::move(files);
-    Json objs = Json::array();
+    if (Renderer* r = Renderer::current()) {
+        // What drawing keeps between frames, against the budgets that bound it.
+        auto cache = [](size_t entries, size_t bytes, size_t budget) {
+            return json{{"entries", entries}, {"bytes", bytes}, {"budget", budget}};
+        };
+        d["caches"] = {{"shapes", cache(r->shapeCache().size(), r->shapeCache().bytes(),
+                                        r->shapeCache().budget())},
+                       {"text", cache(r->textCache().size(), r->textCache().bytes(),
+                                      r->textCache().budget())}};
+    }
+    json objs = json::array();
     if (scene)
         for (auto* r : scene->roots())
             if (!r->isDestroyed()) objs.push_back(objectJson(*r));
@@ -167,7 +168,7 @@ bool writeStateDump(const std::string& path, std::string& error) {
     return true;
 }
 
-bool writeSettingValue(const std::string& key, const Json& value, std::string& error) {
+bool writeSettingValue(const std::string& key, const json& value, std::string& error) {
     bool ok = false;
     if (value.is_number_integer())
         ok = Settings::instance().setInt(key, value.get<int>());

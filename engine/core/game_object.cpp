@@ -52,10 +52,29 @@ Affine2 Transform::localMatrix() const {
     return m;
 }
 
-Affine2 Transform::localToWorld() const {
-    Affine2 m = localMatrix();
-    for (GameObject* p = owner_->parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
-    return m;
+namespace {
+// Versions come from one counter, so a map made anew never repeats an older one's number.
+uint64_t gNextWorldVersion = 1;
+}  // namespace
+
+const Affine2& Transform::world() const {
+    const GameObject* p = owner_->parent();
+    const Transform* pt = p ? &p->transform() : nullptr;
+    if (pt) pt->world();
+    if (version_ != 0 && madeParent_ == p && (!pt || madeParentVersion_ == pt->version_) &&
+        madePosition_ == localPosition && madeScale_ == localScale &&
+        madeRotationZ_ == localRotationZ && madeRotationY_ == localRotationY)
+        return world_;
+    world_ = pt ? pt->world_ * localMatrix() : localMatrix();
+    madePosition_ = localPosition;
+    madeScale_ = localScale;
+    madeRotationZ_ = localRotationZ;
+    madeRotationY_ = localRotationY;
+    madeParent_ = p;
+    madeParentVersion_ = pt ? pt->version_ : 0;
+    version_ = gNextWorldVersion++;
+    ++rebuilds_;
+    return world_;
 }
 
 Vec3 Transform::position() const {

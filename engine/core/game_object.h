@@ -40,17 +40,37 @@ class Transform {
     float rotationZ() const;
     /// Product of the scales up the hierarchy (x, y; rotations ignored).
     Vec2 lossyScale() const;
-    /// Local-to-world map in the plane.
-    Affine2 localToWorld() const;
+    /// Local-to-world map in the plane. Kept between calls and made again only when this
+    /// object's local values or a parent's map changed (the fields are compared, so writing
+    /// them directly is fine).
+    Affine2 localToWorld() const { return world(); }
     Affine2 localMatrix() const;
     Vec2 transformPoint(Vec2 local) const { return localToWorld().apply(local); }
     Vec2 inverseTransformPoint(Vec2 world) const { return localToWorld().inverse().apply(world); }
 
     GameObject& gameObject() const { return *owner_; }
 
+    /// Changes whenever the world map does (never 0): a cheap "did it move?" for callers that
+    /// keep something placed by it.
+    uint64_t worldVersion() const {
+        world();
+        return version_;
+    }
+    /// Times the map was made since creation (the cache's misses).
+    uint64_t worldRebuilds() const { return rebuilds_; }
+
   private:
     friend class GameObject;
+    const Affine2& world() const;
     GameObject* owner_ = nullptr;
+    // The kept map, the local values and the parent map version it was made from.
+    mutable Affine2 world_;
+    mutable Vec3 madePosition_, madeScale_;
+    mutable float madeRotationZ_ = 0, madeRotationY_ = 0;
+    mutable const GameObject* madeParent_ = nullptr;
+    mutable uint64_t madeParentVersion_ = 0;
+    mutable uint64_t version_ = 0;  // 0: never made
+    mutable uint64_t rebuilds_ = 0;
 };
 
 class GameObject : public Object {

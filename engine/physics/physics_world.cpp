@@ -102,6 +102,9 @@ struct PhysicsWorld::Body {
     // the object, and the body follows.
     Vec2 syncedPos;
     float syncedAngle = 0;
+    // The transform's world map at the last sync: a static body whose map kept its version has
+    // not moved, so it is not read again.
+    uint64_t syncedWorld = 0;
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
@@ -396,6 +399,10 @@ void PhysicsWorld::rigidbodyChanged(Rigidbody2D& rb) {
 
 void PhysicsWorld::syncBody(Body& b) {
     const Transform& t = b.object->transform();
+    uint64_t version = t.worldVersion();
+    bool isStatic = b.body->GetType() == b2_staticBody;
+    if (isStatic && version == b.syncedWorld) return;
+    b.syncedWorld = version;
     Vec2 pos = t.position().xy();
     float angle = t.rotationZ();
     if (std::fabs(pos.x - b.syncedPos.x) > 1e-6f || std::fabs(pos.y - b.syncedPos.y) > 1e-6f ||

@@ -80,6 +80,11 @@ std::string Settings::getString(const std::string& key, const std::string& fallb
     return it->get<std::string>();
 }
 
+nlohmann::json Settings::values() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
 bool Settings::has(const std::string& key) const {
     std::lock_guard lock(mutex_);
     return values_.contains(key);

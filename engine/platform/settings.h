@@ -34,6 +34,8 @@ class Settings {
     std::string getString(const std::string& key, const std::string& fallback = "") const;
     /// True when `key` holds a value of any type.
     bool has(const std::string& key) const;
+    /// A copy of every value (a flat object), taken under the store's lock.
+    nlohmann::json values() const;
 
     /// Store a value (replacing one of any type) and write the file. False when the file could
     /// not be written: the error is logged, the value is kept in memory and the old file stays.

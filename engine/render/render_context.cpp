@@ -54,12 +54,40 @@ float RenderContext::pixelScale(const Affine2& localToWorld) const {
     return 0.5f * (sx + sy);
 }
 
+bool RenderContext::offScreen(const Affine2& localToWorld, Rect r, float pad) const {
+    if (r.w < 0) r = {r.x + r.w, r.y, -r.w, r.h};
+    if (r.h < 0) r = {r.x, r.y + r.h, r.w, -r.h};
+    r = {r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
+    Affine2 m = toScreen(localToWorld);
+    Vec2 c[4] = {m.apply({r.x, r.y}), m.apply({r.xMax(), r.y}), m.apply({r.xMax(), r.yMax()}),
+                 m.apply({r.x, r.yMax()})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    Rect view{0, 0, float(camera_.screenWidth), float(camera_.screenHeight)};
+    if (!clips_.empty()) view = clips_.back();
+    // A pixel of slack: a box that only touches the edge may still tint its last column.
+    bool out = x1 < view.x - 1 || y1 < view.y - 1 || x0 > view.xMax() + 1 || y0 > view.yMax() + 1;
+    if (out) ++culled_;
+    return out;
+}
+
+float RenderContext::textScale(const Affine2& localToWorld) const {
+    Affine2 s = toScreen(localToWorld);
+    return std::sqrt(s.c * s.c + s.d * s.d);
+}
+
 void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
                                 const Affine2& localToWorld, Rect r, Color tint, bool flipX,
                                 bool flipY, BlendMode blend) {
     if (!texture.sdl() || r.w == 0 || r.h == 0) return;
     tint.a *= alpha;
     if (tint.a <= 0) return;
+    if (offScreen(localToWorld, r)) return;
     IntRect s = src ? *src : IntRect{0, 0, texture.width(), texture.height()};
     Affine2 m = toScreen(localToWorld);
     SDL_Texture* tex = texture.sdl();
@@ -141,18 +169,49 @@ void RenderContext::drawTexture(const Texture& texture, const IntRect* src,
 }
 
 void RenderContext::drawTextureScreen(const Texture& texture, Rect r, Color tint, bool flipH,
-                                      bool flipV) {
+                                      bool flipV, BlendMode blend) {
     if (!texture.sdl() || r.w <= 0 || r.h <= 0) return;
     tint.a *= alpha;
     if (tint.a <= 0) return;
+    // An opaque picture drawn at full alpha needs no blending (a plain copy is far cheaper).
+    if (blend == BlendMode::None && tint.a < 1) blend = BlendMode::Alpha;
     SDL_Texture* tex = texture.sdl();
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
     SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
     SDL_SetTextureAlphaMod(tex, toByte(tint.a));
     SDL_FRect dst{r.x, r.y, r.w, r.h};
     int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
     ++drawCalls_;
     SDL_RenderCopyExF(renderer_.sdl(), tex, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+}
+
+void RenderContext::drawTextureRegion(const Texture& texture, const IntRect& src,
+                                      const IntRect& dst, Color tint) {
+    if (!texture.sdl() || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+    tint.a *= alpha;
+    if (tint.a <= 0) return;
+    SDL_Texture* tex = texture.sdl();
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(tex, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+    SDL_SetTextureAlphaMod(tex, toByte(tint.a));
+    SDL_Rect s{src.x, src.y, src.w, src.h}, d{dst.x, dst.y, dst.w, dst.h};
+    ++drawCalls_;
+    SDL_RenderCopy(renderer_.sdl(), tex, &s, &d);
+}
+
+void RenderContext::fillScreenRect(const IntRect& dst, Color color) {
+    if (dst.w <= 0 || dst.h <= 0) return;
+    color.a *= alpha;
+    Uint8 a = toByte(color.a);
+    if (a == 0) return;
+    SDL_Renderer* r = renderer_.sdl();
+    // An opaque fill is a plain store: cheaper, and exactly the colour.
+    SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, toByte(color.r), toByte(color.g), toByte(color.b), a);
+    SDL_Rect d{dst.x, dst.y, dst.w, dst.h};
+    ++drawCalls_;
+    SDL_RenderFillRect(r, &d);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
 void RenderContext::drawMesh(const Mesh& mesh, const Texture* texture, BlendMode blend) {
@@ -194,7 +253,7 @@ void RenderContext::drawText(const TextLayout& layout, const Affine2& localToWor
 
 TextLayout RenderContext::drawText(std::string_view text, const TextStyle& style, Rect localRect,
                                    const Affine2& localToWorld) {
-    TextLayout layout = layoutText(text, style, localRect, pixelScale(localToWorld));
+    TextLayout layout = layoutText(text, style, localRect, textScale(localToWorld));
     drawText(layout, localToWorld);
     return layout;
 }

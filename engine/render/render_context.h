@@ -60,6 +60,10 @@ class RenderContext {
     Affine2 toScreen(const Affine2& localToWorld) const { return worldToScreen_ * localToWorld; }
     /// Screen pixels per local unit under `localToWorld` (the mean of its two axes).
     float pixelScale(const Affine2& localToWorld) const;
+    /// Screen pixels per local unit along the local y axis: the size text is rasterised at. A
+    /// squash along x (a card turning over) squashes the drawn line instead of asking for
+    /// glyphs of another size every frame.
+    float textScale(const Affine2& localToWorld) const;
 
     /// Multiplies the alpha of everything drawn (a fading group sets it around its children).
     float alpha = 1;
@@ -73,7 +77,14 @@ class RenderContext {
     /// Draws `texture` whole onto `screenRect` (screen pixels: x, y the top-left corner, y down),
     /// optionally mirrored.
     void drawTextureScreen(const Texture& texture, Rect screenRect, Color tint = Color::white(),
-                           bool flipH = false, bool flipV = false);
+                           bool flipH = false, bool flipV = false,
+                           BlendMode blend = BlendMode::Alpha);
+    /// Draws the `src` pixels of `texture` onto the whole-pixel screen rectangle `dst`, tinted
+    /// (colour and alpha by texture modulation; the context's alpha applies too).
+    void drawTextureRegion(const Texture& texture, const IntRect& src, const IntRect& dst,
+                           Color tint);
+    /// Fills the whole-pixel screen rectangle `dst` with `color` (blended unless opaque).
+    void fillScreenRect(const IntRect& dst, Color color);
     /// Draws triangles whose vertices are already in screen pixels (textured if `texture`).
     void drawMesh(const Mesh& mesh, const Texture* texture = nullptr,
                   BlendMode blend = BlendMode::Alpha);
@@ -95,8 +106,14 @@ class RenderContext {
     void pushClip(Rect localRect, const Affine2& localToWorld);
     void popClip();
 
+    /// Whether `localRect` placed by `localToWorld`, grown by `padLocal` local units on every
+    /// side, lies wholly outside the frame (or the current clip): such a thing is not drawn.
+    bool offScreen(const Affine2& localToWorld, Rect localRect, float padLocal = 0) const;
+
     /// Draw calls issued so far (textures, meshes and text runs).
     int drawCalls() const { return drawCalls_; }
+    /// Things skipped so far for lying outside the frame.
+    int culled() const { return culled_; }
 
   private:
     Renderer& renderer_;
@@ -104,6 +121,7 @@ class RenderContext {
     Affine2 worldToScreen_;
     std::vector<Rect> clips_;  // screen pixels, y down
     int drawCalls_ = 0;
+    mutable int culled_ = 0;
     Mesh scratch_;
 };
 

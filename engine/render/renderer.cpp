@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
 
@@ -18,12 +21,22 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
         log::error("renderer: no window to draw on");
         return nullptr;
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    // Drawing on the CPU, the window's own framebuffer takes the pixels: left to itself SDL
+    // would put a GL texture behind it, loading a GL driver (tens of MiB) for nothing.
+    auto softwareFramebuffer = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool softwareAsked = asked && SDL_strcasecmp(asked, "software") == 0;
+    SDL_Renderer* r = nullptr;
+    if (!softwareAsked) {
+        Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+        r = SDL_CreateRenderer(window, -1, flags);
+        if (!r)
+            log::warning(std::string("renderer: no accelerated renderer (") + SDL_GetError() +
+                         "), using the software one");
+    }
     if (!r) {
-        log::warning(std::string("renderer: no accelerated renderer (") + SDL_GetError() +
-                     "), using the software one");
+        softwareFramebuffer();
         r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!r) {
@@ -35,6 +48,15 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     out->window_ = window;
     out->renderer_ = r;
     out->followScreen_ = true;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0) {
+        out->cpuPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        out->paceFrames_ = out->cpuPixels_ || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+    }
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        out->frameSeconds_ = 1.0 / mode.refresh_rate;
     out->width_ = Screen::width();
     out->height_ = Screen::height();
     if (!out->makeTarget()) return nullptr;
@@ -64,6 +86,7 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
     }
     std::unique_ptr<Renderer> out(new Renderer());
     out->backend_ = Backend::Software;
+    out->cpuPixels_ = true;
     out->renderer_ = r;
     out->surface_ = base;
     out->followScreen_ = follow;
@@ -153,9 +176,23 @@ void Renderer::endFrame() {
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        if (paceFrames_) pace();
     } else {
         SDL_RenderFlush(renderer_);
     }
+}
+
+void Renderer::pace() {
+    // Without vsync a window would redraw as fast as the CPU allows; one frame per refresh is
+    // all the display shows.
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t period = uint64_t(frameSeconds_ * double(freq));
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (nextFrameAt_ == 0 || now > nextFrameAt_ + period) nextFrameAt_ = now;  // late: no catch-up
+    if (nextFrameAt_ > now)
+        std::this_thread::sleep_for(
+            std::chrono::microseconds((nextFrameAt_ - now) * 1000000 / freq));
+    nextFrameAt_ += period;
 }
 
 SDL_Surface* Renderer::readPixels() const {

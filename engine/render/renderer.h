@@ -41,6 +41,12 @@ class Renderer {
     static Renderer& currentOrHeadless();
 
     Backend backend() const { return backend_; }
+    /// Whether pixels are drawn by the CPU (the software backend, or a window without an
+    /// accelerated renderer): drawing then prefers copies to large triangles.
+    bool drawsOnCpu() const { return cpuPixels_; }
+    /// Draws as a GPU renderer would (shapes as tinted nine-slice masks, gradients as vertex
+    /// colours) even on the CPU: the software picture of the GPU path, for checks.
+    void drawAsGpu(bool on) { cpuPixels_ = !on; }
     SDL_Renderer* sdl() const { return renderer_; }
     /// Logical frame size in pixels.
     int width() const { return width_; }
@@ -75,6 +81,7 @@ class Renderer {
   private:
     Renderer() = default;
     bool makeTarget();
+    void pace();
 
     Backend backend_ = Backend::Software;
     SDL_Window* window_ = nullptr;
@@ -83,6 +90,11 @@ class Renderer {
     SDL_Texture* target_ = nullptr;   // the frame; the window backend copies it to the window
     int width_ = 0, height_ = 0;
     bool followScreen_ = true;  // the logical size tracks Screen
+    bool cpuPixels_ = true;
+    // A window drawn on the CPU has no vsync: frames are paced to the display's refresh.
+    bool paceFrames_ = false;
+    double frameSeconds_ = 1.0 / 60;
+    uint64_t nextFrameAt_ = 0;  // SDL performance counter
     uint64_t frames_ = 0;
     std::unique_ptr<TextCache> textCache_;
     std::unique_ptr<ShapeCache> shapeCache_;

@@ -1,7 +1,10 @@
 #pragma once
-// Pictures of drawn shapes (panels, rounded rectangles, ellipses, gradients) kept as textures
-// keyed by everything that changes their pixels, so a button costs one copy per frame. Belongs
-// to one renderer; least recently used entries are dropped beyond the capacity. Game thread only.
+// Coverage masks of drawn shapes (rounded-rectangle nine-slices, ellipses, gradient strips)
+// kept as textures keyed by their geometry, not their colour: the colour and alpha are applied
+// by texture modulation when drawing, so a fade or a tint never draws a mask again. Belongs to
+// one renderer; least recently used entries are dropped beyond the byte budget. Game thread only.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -18,14 +21,26 @@ class Texture;
 
 class ShapeCache {
   public:
-    /// At most `capacity` pictures and `pixelBudget` pixels in all (big panels and full-screen
-    /// backgrounds are cached too, so the budget bounds the memory).
-    explicit ShapeCache(Renderer& renderer, size_t capacity = 256, size_t pixelBudget = 24u << 20);
+    /// Textures of at most `byteBudget` bytes in all (4 bytes a pixel).
+    explicit ShapeCache(Renderer& renderer, size_t byteBudget = kDefaultBudget);
     ~ShapeCache();
+    static constexpr size_t kDefaultBudget = 8u << 20;
     /// The texture for `key`; on a miss `make` draws a new surface (freed here) and its
     /// texture is kept. Null if `make` returns null.
     std::shared_ptr<Texture> get(std::string_view key, const std::function<SDL_Surface*()>& make);
+    /// A piece of a large picture: its texture, or, when every pixel is the same, no texture
+    /// and that pixel (ARGB) in `solid`.
+    struct Tile {
+        std::shared_ptr<Texture> texture;
+        uint32_t solid = 0;
+    };
+    /// As get(), for a tile: a surface of one pixel value is kept as that value alone.
+    Tile tile(std::string_view key, const std::function<SDL_Surface*()>& make);
     size_t size() const { return map_.size(); }
+    /// Bytes of the kept textures.
+    size_t bytes() const { return bytes_; }
+    size_t budget() const { return budget_; }
+    void setBudget(size_t bytes);
     /// Surfaces drawn since creation (misses).
     uint64_t draws() const { return draws_; }
     void clear();
@@ -34,11 +49,14 @@ class ShapeCache {
     struct Entry {
         std::string key;
         std::shared_ptr<Texture> texture;
+        size_t bytes = 0;
+        uint32_t solid = 0;
     };
+    void insert(std::string_view key, std::shared_ptr<Texture> texture, uint32_t solid);
+    void trim();
     Renderer& renderer_;
-    size_t capacity_;
-    size_t pixelBudget_;
-    size_t pixels_ = 0;
+    size_t budget_;
+    size_t bytes_ = 0;
     std::list<Entry> lru_;                                                  // most recent first
     std::unordered_map<std::string_view, std::list<Entry>::iterator> map_;  // views into lru_ keys
     uint64_t draws_ = 0;

@@ -178,41 +178,26 @@ void fillRounded(RenderContext& ctx, const Affine2& localToWorld, Rect rect, flo
     fillConvex(ctx, s.screen, s.colors, m.apply(rect.center()), colorAt(rect.center()));
 }
 
-// ---- cached pictures of axis-aligned shapes ----
+// ---- masks of axis-aligned shapes ----
 //
-// On an unrotated map a shape is drawn once into a picture with exact per-pixel coverage and
-// then copied: far cheaper than triangles on the software renderer, and smoother.
+// On an unrotated map a shape is drawn as a coverage mask (white, alpha = exact per-pixel
+// coverage) tinted by its colour, so colour and alpha changes cost nothing. A rounded rectangle
+// is a nine-slice: its corners are kept, its edges and middle are one texel stretched, so one
+// small mask per style serves every size. Layers (shadow, lip, face, outline) are drawn in turn.
 
-// Everything that changes a shape's pixels; integer fields only so the bytes are the key.
-struct ShapeKey {
-    int32_t kind = 0;                             // 1 panel / rounded rect, 2 ellipse
-    int32_t w = 0, h = 0;                         // face size in pixels
-    int32_t radius4 = 0, outline4 = 0, lip4 = 0;  // quarter pixels
-    int32_t shadowX4 = 0, shadowY4 = 0, blur4 = 0;
-    int32_t gradient = 0;  // 0 none, 1 vertical, 2 horizontal
-    uint32_t fill = 0, fillTo = 0, lip = 0, outline = 0, shadow = 0;  // RGBA bytes
+// Everything that changes a mask's pixels; 4-byte fields only, so the bytes are the key.
+struct MaskKey {
+    int32_t kind = 0;                         // 1 rounded-rect nine-slice, 2 ellipse
+    float radius = 0, outline = 0, blur = 0;  // pixels
+    // Sub-pixel phase of each edge from the whole pixel outside it (nine-slices).
+    float left = 0, top = 0, right = 0, bottom = 0;
+    int32_t w = 0, h = 0;  // ellipse size
 };
-
-// Up to a full-screen background at 2560x1600; the cache's pixel budget bounds the memory.
-constexpr int kMaxCachedPixels = 2600 * 1700;
 
 uint32_t packColor(Color c) {
     auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | b(c.a);
 }
-
-struct Premul {
-    float r = 0, g = 0, b = 0, a = 0;
-    void over(uint32_t rgba, float coverage) {
-        float a8 = (rgba & 255) / 255.0f * coverage;
-        if (a8 <= 0) return;
-        float k = 1 - a8;
-        r = ((rgba >> 24) & 255) / 255.0f * a8 + r * k;
-        g = ((rgba >> 16) & 255) / 255.0f * a8 + g * k;
-        b = ((rgba >> 8) & 255) / 255.0f * a8 + b * k;
-        a = a8 + a * k;
-    }
-};
 
 float sdRoundRect(float px, float py, float x0, float y0, float x1, float y1, float r) {
     float cx = 0.5f * (x0 + x1), cy = 0.5f * (y0 + y1);
@@ -238,21 +223,312 @@ float coverage(float sd) {
     return std::clamp(0.5f - sd, 0.0f, 1.0f);
 }
 
-SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
-    int tw = k.w + 2 * margin, th = k.h + 2 * margin;
+uint32_t whiteWithAlpha(float a) {
+    return (uint32_t(std::clamp(a, 0.0f, 1.0f) * 255.0f + 0.5f) << 24) | 0xFFFFFFu;
+}
+
+// Pixels of the nine-slice border (margin and corner); the mask is 2 * corner + 1 square.
+struct SliceGeometry {
+    int margin = 1, corner = 1;
+};
+
+SliceGeometry sliceGeometry(float radius, float outline, float blur) {
+    SliceGeometry g;
+    g.margin = blur > 0 ? int(std::ceil(blur * 0.5f)) + 1 : 1;
+    // Past this from every edge the coverage no longer changes along the edge.
+    g.corner = g.margin + int(std::ceil(std::max({radius, outline, blur * 0.5f}))) + 2;
+    return g;
+}
+
+SDL_Surface* rasterSlice(const MaskKey& k, const SliceGeometry& g) {
+    int n = 2 * g.corner + 1;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    const float x0 = g.margin + k.left, y0 = g.margin + k.top;
+    const float x1 = n - g.margin - k.right, y1 = n - g.margin - k.bottom;
+    for (int y = 0; y < n; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        float py = y + 0.5f;
+        for (int x = 0; x < n; ++x) {
+            float px = x + 0.5f;
+            float sd = sdRoundRect(px, py, x0, y0, x1, y1, k.radius);
+            float a;
+            if (k.blur > 0) {
+                float t = std::clamp((sd + 0.5f * k.blur) / k.blur, 0.0f, 1.0f);
+                a = 1 - t * t * (3 - 2 * t);
+            } else {
+                a = coverage(sd);
+                if (k.outline > 0 && a > 0) {
+                    float ow = k.outline;
+                    float inner = coverage(sdRoundRect(px, py, x0 + ow, y0 + ow, x1 - ow, y1 - ow,
+                                                       std::max(0.0f, k.radius - ow)));
+                    a = std::max(0.0f, a - inner);
+                }
+            }
+            row[x] = whiteWithAlpha(a);
+        }
+    }
+    return s;
+}
+
+bool axisAligned(const Affine2& m) {
+    return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && std::fabs(m.a) > 1e-9f &&
+           std::fabs(m.d) > 1e-9f;
+}
+
+float quarter(float px) {
+    return float(std::lround(px * 4)) / 4.0f;
+}
+
+// A mask larger than this is not kept: such a shape is drawn as triangles instead.
+bool maskFits(RenderContext& ctx, int w, int h) {
+    return size_t(w) * size_t(h) * 4 <= ctx.renderer().shapeCache().budget() / 4;
+}
+
+// Screen pixels (y down) of a layer's edges.
+struct Edges {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The unrotated screen box of `rect`, rounded to whole pixels.
+bool screenBox(const Affine2& m, Rect rect, Edges& out) {
+    Vec2 p0 = m.apply({rect.x, rect.y}), p1 = m.apply({rect.xMax(), rect.yMax()});
+    out.x0 = std::round(std::min(p0.x, p1.x));
+    out.x1 = std::round(std::max(p0.x, p1.x));
+    out.y0 = std::round(std::min(p0.y, p1.y));
+    out.y1 = std::round(std::max(p0.y, p1.y));
+    return out.x1 > out.x0 && out.y1 > out.y0;
+}
+
+// Pieces of one axis of a nine-slice: texels [src, src + srcLen) onto [dst, dst + dstLen).
+struct Span {
+    int src = 0, srcLen = 0, dst = 0, dstLen = 0;
+    bool middle = false;
+};
+
+// A span of `size` pixels whose shape centre lies at `center` from its start.
+int sliceSpans(int size, float center, int corner, Span out[3]) {
+    int n = 2 * corner + 1;
+    if (size >= 2 * corner) {
+        int k = 0;
+        out[k++] = {0, corner, 0, corner, false};
+        if (size > 2 * corner) out[k++] = {corner, 1, corner, size - 2 * corner, true};
+        out[k++] = {n - corner, corner, size - corner, corner, false};
+        return k;
+    }
+    // Too small for the whole corners: each pixel takes the corner of its own half.
+    int split = std::clamp(int(std::floor(center + 0.5f)), size - corner, corner);
+    int k = 0;
+    if (split > 0) out[k++] = {0, split, 0, split, false};
+    if (size - split > 0) out[k++] = {n - (size - split), size - split, split, size - split, false};
+    return k;
+}
+
+// One rounded-rectangle layer through its nine-slice mask: filled (outline 0), a band inside
+// the edge (outline > 0) or a soft shadow (blur > 0). `radius` is clamped to the layer's size.
+void drawSliceLayer(RenderContext& ctx, Edges e, float radius, float outline, float blur,
+                    Color color) {
+    if (color.a <= 0 || e.x1 <= e.x0 || e.y1 <= e.y0) return;
+    MaskKey k;
+    k.kind = 1;
+    k.radius = std::clamp(radius, 0.0f, 0.5f * std::min(e.x1 - e.x0, e.y1 - e.y0));
+    k.outline = std::max(0.0f, outline);
+    k.blur = std::max(0.0f, blur);
+    if (k.blur > 0) k.outline = 0;
+    int L = int(std::floor(e.x0)), T = int(std::floor(e.y0));
+    int R = int(std::ceil(e.x1)), B = int(std::ceil(e.y1));
+    k.left = e.x0 - L;
+    k.top = e.y0 - T;
+    k.right = R - e.x1;
+    k.bottom = B - e.y1;
+    SliceGeometry g = sliceGeometry(k.radius, k.outline, k.blur);
+    L -= g.margin;
+    T -= g.margin;
+    R += g.margin;
+    B += g.margin;
+    auto tex = ctx.renderer().shapeCache().get(
+        std::string_view(reinterpret_cast<const char*>(&k), sizeof k),
+        [&] { return rasterSlice(k, g); });
+    if (!tex) return;
+    Span xs[3], ys[3];
+    int nx = sliceSpans(R - L, 0.5f * (e.x0 + e.x1) - L, g.corner, xs);
+    int ny = sliceSpans(B - T, 0.5f * (e.y0 + e.y1) - T, g.corner, ys);
+    bool opaque = color.a * ctx.alpha >= 1.0f;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            IntRect dst{L + xs[i].dst, T + ys[j].dst, xs[i].dstLen, ys[j].dstLen};
+            if (xs[i].middle && ys[j].middle) {
+                // The middle of a band is empty; of a fill, solid.
+                if (k.outline > 0) continue;
+                if (opaque) {
+                    ctx.fillScreenRect(dst, color);
+                    continue;
+                }
+            }
+            ctx.drawTextureRegion(*tex, {xs[i].src, ys[j].src, xs[i].srcLen, ys[j].srcLen}, dst,
+                                  color);
+        }
+}
+
+// The same nine-slice filled with a two-colour gradient through vertex colours.
+void drawSliceGradient(RenderContext& ctx, Edges e, float radius, Color from, Color to,
+                       bool vertical) {
+    if (e.x1 <= e.x0 || e.y1 <= e.y0) return;
+    MaskKey k;
+    k.kind = 1;
+    k.radius = std::clamp(radius, 0.0f, 0.5f * std::min(e.x1 - e.x0, e.y1 - e.y0));
+    SliceGeometry g = sliceGeometry(k.radius, 0, 0);
+    int L = int(e.x0) - g.margin, T = int(e.y0) - g.margin;
+    int R = int(e.x1) + g.margin, B = int(e.y1) + g.margin;
+    auto tex = ctx.renderer().shapeCache().get(
+        std::string_view(reinterpret_cast<const char*>(&k), sizeof k),
+        [&] { return rasterSlice(k, g); });
+    if (!tex) return;
+    Span xs[3], ys[3];
+    int nx = sliceSpans(R - L, 0.5f * (e.x0 + e.x1) - L, g.corner, xs);
+    int ny = sliceSpans(B - T, 0.5f * (e.y0 + e.y1) - T, g.corner, ys);
+    auto colorAt = [&](float x, float y) {
+        float t = vertical ? (y - e.y0) / (e.y1 - e.y0) : (x - e.x0) / (e.x1 - e.x0);
+        return Color::lerp(from, to, std::clamp(t, 0.0f, 1.0f));
+    };
+    float n = float(2 * g.corner + 1);
+    Mesh& mesh = scratch().mesh;
+    mesh.clear();
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            float x0 = float(L + xs[i].dst), x1 = x0 + xs[i].dstLen;
+            float y0 = float(T + ys[j].dst), y1 = y0 + ys[j].dstLen;
+            float u0 = xs[i].src / n, u1 = (xs[i].src + xs[i].srcLen) / n;
+            float v0 = ys[j].src / n, v1 = (ys[j].src + ys[j].srcLen) / n;
+            int a = mesh.add({x0, y0}, colorAt(x0, y0), {u0, v0});
+            int b = mesh.add({x1, y0}, colorAt(x1, y0), {u1, v0});
+            int c = mesh.add({x1, y1}, colorAt(x1, y1), {u1, v1});
+            int d = mesh.add({x0, y1}, colorAt(x0, y1), {u0, v1});
+            mesh.quad(a, b, c, d);
+        }
+    ctx.drawMesh(mesh, tex.get());
+}
+
+// A panel's layers on an unrotated map. False when the map turns it or its masks would be
+// too large to keep; the caller then draws triangles.
+bool drawPanelMasks(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
+                    const PanelStyle& st, float lipHeight) {
+    Affine2 m = ctx.toScreen(localToWorld);
+    if (!axisAligned(m)) return false;
+    Edges full;
+    if (!screenBox(m, rect, full)) return true;
+    float sx = std::fabs(m.a), sy = std::fabs(m.d), s = 0.5f * (sx + sy);
+    float radius = quarter(st.radius * s), outline = quarter(st.outlineWidth * s);
+    float lip = quarter(lipHeight * sy);
+    bool shadow = st.shadow.a > 0;
+    float blur = shadow ? quarter(std::max(0.0f, st.shadowBlur) * s) : 0;
+    SliceGeometry g = sliceGeometry(radius, outline, blur);
+    int n = 2 * g.corner + 1;
+    if (!maskFits(ctx, n, n)) return false;
+    bool flipH = m.a<0, flipV = m.d> 0;  // a mirroring map mirrors the panel
+    if (shadow) {
+        float dx = quarter(st.shadowOffset.x * sx), dy = quarter(-st.shadowOffset.y * sy);
+        if (flipH) dx = -dx;
+        if (flipV) dy = -dy;
+        Edges sh{full.x0 + dx, full.y0 + dy, full.x1 + dx, full.y1 + dy};
+        drawSliceLayer(ctx, sh, radius, 0, blur, st.shadow);
+    }
+    if (lip > 0) {
+        drawSliceLayer(ctx, full, radius, 0, 0, st.lip);
+        Edges face = full;
+        if (flipV)
+            face.y0 += lip;
+        else
+            face.y1 -= lip;
+        drawSliceLayer(ctx, face, radius, 0, 0, st.fill);
+    } else {
+        drawSliceLayer(ctx, full, radius, 0, 0, st.fill);
+    }
+    if (outline > 0) drawSliceLayer(ctx, full, radius, outline, 0, st.outline);
+    return true;
+}
+
+bool drawEllipseMask(RenderContext& ctx, const Affine2& localToWorld, Vec2 center, Vec2 radii,
+                     Color fill) {
+    Affine2 m = ctx.toScreen(localToWorld);
+    if (!axisAligned(m)) return false;
+    Edges box;
+    if (!screenBox(m, Rect::centered(center.x, center.y, 2 * radii.x, 2 * radii.y), box))
+        return true;
+    MaskKey k;
+    k.kind = 2;
+    k.w = int(box.x1 - box.x0);
+    k.h = int(box.y1 - box.y0);
+    if (!maskFits(ctx, k.w + 2, k.h + 2)) return false;
+    auto tex = ctx.renderer().shapeCache().get(
+        std::string_view(reinterpret_cast<const char*>(&k), sizeof k), [&]() -> SDL_Surface* {
+            int tw = k.w + 2, th = k.h + 2;
+            SDL_Surface* s =
+                SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s) return nullptr;
+            for (int y = 0; y < th; ++y) {
+                auto* row =
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+                for (int x = 0; x < tw; ++x)
+                    row[x] = whiteWithAlpha(
+                        coverage(sdEllipse(x - 0.5f, y - 0.5f, float(k.w), float(k.h))));
+            }
+            return s;
+        });
+    if (!tex) return false;
+    ctx.drawTextureRegion(*tex, {0, 0, k.w + 2, k.h + 2},
+                          {int(box.x0) - 1, int(box.y0) - 1, k.w + 2, k.h + 2}, fill);
+    return true;
+}
+
+// ---- the software renderer: whole pictures ----
+//
+// On the CPU many small modulated and stretched copies cost far more than one plain copy, so
+// there a shape is one picture per pixel size and colour, composed with exact per-pixel
+// coverage (the pixels the layers give). Only the alpha is left to modulation, so a fade draws
+// nothing new; the byte budget bounds the pictures kept.
+
+// Everything that changes a picture's pixels; 4-byte fields only so the bytes are the key.
+struct ShapeKey {
+    int32_t kind = 0;                             // 11 panel / rounded rect, 12 ellipse
+    int32_t w = 0, h = 0;                         // face size in pixels
+    int32_t radius4 = 0, outline4 = 0, lip4 = 0;  // quarter pixels
+    int32_t shadowX4 = 0, shadowY4 = 0, blur4 = 0;
+    int32_t gradient = 0;  // 0 none, 1 vertical, 2 horizontal
+    uint32_t fill = 0, fillTo = 0, lip = 0, outline = 0, shadow = 0;  // RGBA bytes
+};
+
+struct Premul {
+    float r = 0, g = 0, b = 0, a = 0;
+    void over(uint32_t rgba, float coverage) {
+        float a8 = (rgba & 255) / 255.0f * coverage;
+        if (a8 <= 0) return;
+        float k = 1 - a8;
+        r = ((rgba >> 24) & 255) / 255.0f * a8 + r * k;
+        g = ((rgba >> 16) & 255) / 255.0f * a8 + g * k;
+        b = ((rgba >> 8) & 255) / 255.0f * a8 + b * k;
+        a = a8 + a * k;
+    }
+};
+
+// The picture's pixels [x0, x0 + tw) x [y0, y0 + th) (its margin included); tw, th of 0: all.
+SDL_Surface* rasterShape(const ShapeKey& k, int margin, int x0 = 0, int y0 = 0, int tw = 0,
+                         int th = 0) {
+    if (tw <= 0) tw = k.w + 2 * margin;
+    if (th <= 0) th = k.h + 2 * margin;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     const float w = float(k.w), h = float(k.h);
     const float r = k.radius4 / 4.0f, ow = k.outline4 / 4.0f, lip = k.lip4 / 4.0f;
     const float sx = k.shadowX4 / 4.0f, sy = k.shadowY4 / 4.0f, blur = k.blur4 / 4.0f;
     const bool shadow = (k.shadow & 255) != 0;
-    const bool ellipse = k.kind == 2;
+    const bool ellipse = k.kind == 12;
     const float faceH = h - lip;
     for (int y = 0; y < th; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-        float py = y + 0.5f - margin;
+        float py = y0 + y + 0.5f - margin;
         for (int x = 0; x < tw; ++x) {
-            float px = x + 0.5f - margin;
+            float px = x0 + x + 0.5f - margin;
             Premul c;
             if (shadow) {
                 float sd = sdRoundRect(px - sx, py - sy, 0, 0, w, h, r);
@@ -303,145 +579,220 @@ SDL_Surface* rasterShape(const ShapeKey& k, int margin) {
     return s;
 }
 
-bool axisAligned(const Affine2& m) {
-    return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && std::fabs(m.a) > 1e-9f &&
-           std::fabs(m.d) > 1e-9f;
-}
-
-int quarter(float px) {
+int quarterOf(float px) {
     return int(std::lround(px * 4));
 }
 
-// Draws a shape through the picture cache. False when the map turns the shape or it is too
-// large to keep; the caller then draws triangles.
-bool drawCachedShape(RenderContext& ctx, const Affine2& localToWorld, Rect rect, ShapeKey k,
-                     float radius, float outline, float lip, Vec2 shadowOffset, float blur) {
+// The alpha every colour shares, taken out so it can be modulated: the colours come back
+// divided by it.
+float commonAlpha(std::initializer_list<Color*> colors) {
+    float a = 0;
+    for (Color* c : colors)
+        if (c->a > 0) a = std::max(a, c->a);
+    if (a <= 0 || a >= 1) return a <= 0 ? 0 : 1;
+    for (Color* c : colors) c->a = std::min(1.0f, c->a / a);
+    return a;
+}
+
+// A large picture is kept as tiles, and a tile of one colour (the inside of a big panel or
+// hill, or the empty space around it) as that colour alone: the bytes go to the edges only, and
+// tiles outside the frame are never made.
+constexpr size_t kWholePictureBytes = 256u << 10;
+constexpr int kTile = 64;
+
+struct TileKey {
+    ShapeKey shape;
+    int32_t margin = 0, col = 0, row = 0;
+};
+
+void drawPictureTiles(RenderContext& ctx, const ShapeKey& k, int margin, int left, int top,
+                      float alpha) {
+    const int pw = k.w + 2 * margin, ph = k.h + 2 * margin;
+    const Renderer& r = ctx.renderer();
+    ShapeCache& cache = ctx.renderer().shapeCache();
+    for (int row = 0; row * kTile < ph; ++row) {
+        int y = top + row * kTile, th = std::min(kTile, ph - row * kTile);
+        if (y + th <= 0 || y >= r.height()) continue;
+        for (int col = 0; col * kTile < pw; ++col) {
+            int x = left + col * kTile, tw = std::min(kTile, pw - col * kTile);
+            if (x + tw <= 0 || x >= r.width()) continue;
+            TileKey key;
+            key.shape = k;
+            key.margin = margin;
+            key.col = col;
+            key.row = row;
+            ShapeCache::Tile tile = cache.tile(
+                std::string_view(reinterpret_cast<const char*>(&key), sizeof key),
+                [&] { return rasterShape(k, margin, col * kTile, row * kTile, tw, th); });
+            if (tile.texture) {
+                ctx.drawTextureScreen(*tile.texture, {float(x), float(y), float(tw), float(th)},
+                                      Color(1, 1, 1, alpha));
+            } else if (tile.solid >> 24) {
+                Color c = Color::rgba8((tile.solid >> 16) & 255, (tile.solid >> 8) & 255,
+                                       tile.solid & 255, tile.solid >> 24);
+                c.a *= alpha;
+                ctx.fillScreenRect({x, y, tw, th}, c);
+            }
+        }
+    }
+}
+
+// Draws a shape as one kept picture (CPU drawing only). False when the map turns the shape,
+// or the picture would be too large to keep; the caller then draws layers.
+bool drawPicture(RenderContext& ctx, const Affine2& localToWorld, Rect rect, ShapeKey k,
+                 float radius, float outline, float lip, Vec2 shadowOffset, float blur,
+                 float alpha) {
+    if (!ctx.renderer().drawsOnCpu()) return false;
     Affine2 m = ctx.toScreen(localToWorld);
     if (!axisAligned(m)) return false;
-    Vec2 p0 = m.apply({rect.x, rect.y}), p1 = m.apply({rect.xMax(), rect.yMax()});
-    float x0 = std::round(std::min(p0.x, p1.x)), x1 = std::round(std::max(p0.x, p1.x));
-    float y0 = std::round(std::min(p0.y, p1.y)), y1 = std::round(std::max(p0.y, p1.y));
-    k.w = int(x1 - x0);
-    k.h = int(y1 - y0);
-    if (k.w <= 0 || k.h <= 0) return true;
+    Edges e;
+    if (!screenBox(m, rect, e)) return true;
+    k.w = int(e.x1 - e.x0);
+    k.h = int(e.y1 - e.y0);
     float sx = std::fabs(m.a), sy = std::fabs(m.d), s = 0.5f * (sx + sy);
-    k.radius4 = quarter(radius * s);
-    k.outline4 = quarter(outline * s);
-    k.lip4 = quarter(lip * sy);
+    k.radius4 = quarterOf(radius * s);
+    k.outline4 = quarterOf(outline * s);
+    k.lip4 = quarterOf(lip * sy);
     bool shadow = (k.shadow & 255) != 0;
     if (shadow) {
-        k.shadowX4 = quarter(shadowOffset.x * sx);
-        k.shadowY4 = quarter(-shadowOffset.y * sy);  // y up in local units, down on screen
-        k.blur4 = quarter(std::max(0.0f, blur) * s);
+        k.shadowX4 = quarterOf(shadowOffset.x * sx);
+        k.shadowY4 = quarterOf(-shadowOffset.y * sy);  // y up in local units, down on screen
+        k.blur4 = quarterOf(std::max(0.0f, blur) * s);
     }
     int margin = 1;
     if (shadow)
         margin += int(std::ceil(k.blur4 / 8.0f +
                                 std::max(std::abs(k.shadowX4), std::abs(k.shadowY4)) / 4.0f));
-    if ((k.w + 2 * margin) * (k.h + 2 * margin) > kMaxCachedPixels) return false;
+    const int pw = k.w + 2 * margin, ph = k.h + 2 * margin;
+    bool mirrored = m.a < 0 || m.d > 0;
+    if (size_t(pw) * size_t(ph) * 4 > kWholePictureBytes && !mirrored) {
+        drawPictureTiles(ctx, k, margin, int(e.x0) - margin, int(e.y0) - margin, alpha);
+        return true;
+    }
+    if (!maskFits(ctx, pw, ph)) return false;
     auto tex = ctx.renderer().shapeCache().get(
         std::string_view(reinterpret_cast<const char*>(&k), sizeof k),
         [&] { return rasterShape(k, margin); });
     if (!tex) return false;
     // A mirroring map mirrors the picture (the lip stays on the local bottom).
     ctx.drawTextureScreen(
-        *tex, {x0 - margin, y0 - margin, float(k.w + 2 * margin), float(k.h + 2 * margin)},
-        Color::white(), m.a<0, m.d> 0);
+        *tex, {e.x0 - margin, e.y0 - margin, float(k.w + 2 * margin), float(k.h + 2 * margin)},
+        Color(1, 1, 1, alpha), m.a<0, m.d> 0);
     return true;
-}
-
-bool cachedRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect, float radius,
-                       Color from, Color to, int gradient) {
-    ShapeKey k;
-    k.kind = 1;
-    k.gradient = gradient;
-    k.fill = packColor(from);
-    k.fillTo = gradient ? packColor(to) : 0;
-    return drawCachedShape(ctx, localToWorld, rect, k, radius, 0, 0, {}, 0);
 }
 
 }  // namespace
 
 void drawRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect, float radius,
                      Color fill) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0 || fill.a <= 0) return;
     Affine2 m = ctx.toScreen(localToWorld);
-    if (radius <= 0 && axisAligned(m)) {
-        // A plain unrotated rectangle is a fill.
-        Vec2 p0 = m.apply({rect.x, rect.y}), p1 = m.apply({rect.xMax(), rect.yMax()});
-        float x0 = std::round(std::min(p0.x, p1.x)), x1 = std::round(std::max(p0.x, p1.x));
-        float y0 = std::round(std::min(p0.y, p1.y)), y1 = std::round(std::max(p0.y, p1.y));
-        if (x1 <= x0 || y1 <= y0) return;
-        Mesh& mesh = scratch().mesh;
-        mesh.clear();
-        int a = mesh.add({x0, y1}, fill), b = mesh.add({x1, y1}, fill);
-        int c = mesh.add({x1, y0}, fill), d = mesh.add({x0, y0}, fill);
-        mesh.quad(a, b, c, d);
-        ctx.drawMesh(mesh);  // an axis-aligned solid quad: SDL turns it into a rectangle fill
-        return;
+    if (axisAligned(m)) {
+        Edges e;
+        if (!screenBox(m, rect, e)) return;
+        float s = 0.5f * (std::fabs(m.a) + std::fabs(m.d));
+        float r = quarter(radius * s);
+        if (r <= 0) {
+            // A plain unrotated rectangle is a fill.
+            ctx.fillScreenRect({int(e.x0), int(e.y0), int(e.x1 - e.x0), int(e.y1 - e.y0)}, fill);
+            return;
+        }
+        Color f = fill;
+        float a = commonAlpha({&f});
+        ShapeKey k;
+        k.kind = 11;
+        k.fill = packColor(f);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, 0, 0, {}, 0, a)) return;
+        SliceGeometry g = sliceGeometry(r, 0, 0);
+        if (maskFits(ctx, 2 * g.corner + 1, 2 * g.corner + 1)) {
+            drawSliceLayer(ctx, e, r, 0, 0, fill);
+            return;
+        }
     }
-    if (cachedRoundedRect(ctx, localToWorld, rect, radius, fill, fill, 0)) return;
     fillRounded(ctx, localToWorld, rect, radius, fill, fill, false, GradientDirection::Vertical);
 }
 
 void drawGradientRoundedRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
                              float radius, Color from, Color to, GradientDirection dir) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0) return;
-    if (cachedRoundedRect(ctx, localToWorld, rect, radius, from, to,
-                          dir == GradientDirection::Vertical ? 1 : 2))
-        return;
+    Affine2 m = ctx.toScreen(localToWorld);
+    if (axisAligned(m)) {
+        float s = 0.5f * (std::fabs(m.a) + std::fabs(m.d));
+        float r = quarter(radius * s);
+        if (r <= 0) {
+            drawGradientRect(ctx, localToWorld, rect, from, to, dir);
+            return;
+        }
+        Color f = from, t = to;
+        float a = commonAlpha({&f, &t});
+        ShapeKey k;
+        k.kind = 11;
+        k.gradient = dir == GradientDirection::Vertical ? 1 : 2;
+        k.fill = packColor(f);
+        k.fillTo = packColor(t);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, 0, 0, {}, 0, a)) return;
+        Edges e;
+        if (!screenBox(m, rect, e)) return;
+        SliceGeometry g = sliceGeometry(r, 0, 0);
+        if (maskFits(ctx, 2 * g.corner + 1, 2 * g.corner + 1)) {
+            bool vertical = dir == GradientDirection::Vertical;
+            // A mirroring map mirrors the gradient too.
+            bool flip = vertical ? m.d > 0 : m.a < 0;
+            drawSliceGradient(ctx, e, r, flip ? to : from, flip ? from : to, vertical);
+            return;
+        }
+    }
     fillRounded(ctx, localToWorld, rect, radius, from, to, true, dir);
 }
 
 void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect, Color from,
                       Color to, GradientDirection dir) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0) return;
     // No feather: backgrounds meet the screen edge and neighbouring tiles exactly.
     Affine2 m = ctx.toScreen(localToWorld);
-    if (axisAligned(m)) {
-        // A one-pixel strip with one texel per pixel along the gradient, stretched across:
-        // two big triangles cost a whole frame's budget on the software renderer.
-        Vec2 p0 = m.apply({rect.x, rect.y}), p1 = m.apply({rect.xMax(), rect.yMax()});
-        float x0 = std::round(std::min(p0.x, p1.x)), x1 = std::round(std::max(p0.x, p1.x));
-        float y0 = std::round(std::min(p0.y, p1.y)), y1 = std::round(std::max(p0.y, p1.y));
-        if (x1 <= x0 || y1 <= y0) return;
-        bool vertical = dir == GradientDirection::Vertical;
-        int n = std::clamp(int(vertical ? y1 - y0 : x1 - x0), 1, 4096);
-        ShapeKey k;
-        k.kind = 3;
-        k.w = n;
-        k.gradient = vertical ? 1 : 2;
-        k.fill = packColor(from);
-        k.fillTo = packColor(to);
-        auto tex = ctx.renderer().shapeCache().get(
-            std::string_view(reinterpret_cast<const char*>(&k), sizeof k), [&]() -> SDL_Surface* {
-                SDL_Surface* strip = SDL_CreateRGBSurfaceWithFormat(
-                    0, vertical ? 1 : n, vertical ? n : 1, 32, SDL_PIXELFORMAT_ARGB8888);
-                if (!strip) return nullptr;
-                for (int i = 0; i < n; ++i) {
-                    Color c = Color::lerp(from, to, n > 1 ? (i + 0.5f) / n : 0.5f);
-                    uint32_t rgba = packColor(c);
-                    uint32_t argb = ((rgba & 255) << 24) | (rgba >> 8);
-                    auto* px = static_cast<uint32_t*>(strip->pixels);
-                    if (vertical)
-                        *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(strip->pixels) +
-                                                     i * strip->pitch) = argb;
-                    else
-                        px[i] = argb;
-                }
-                return strip;
-            });
-        if (tex) {
-            SDL_SetTextureScaleMode(tex->sdl(), SDL_ScaleModeNearest);
-            bool flipH = m.a<0, flipV = m.d> 0;
-            ctx.drawTextureScreen(*tex, {x0, y0, x1 - x0, y1 - y0}, Color::white(), flipH, flipV);
-            return;
-        }
-    }
     bool vertical = dir == GradientDirection::Vertical;
+    Edges e;
+    if (axisAligned(m) && ctx.renderer().drawsOnCpu()) {
+        // The software renderer: one solid line per pixel row (or column) along the gradient,
+        // a plain fill when opaque (two big coloured triangles cost a whole frame's budget there,
+        // a stretched and modulated strip several milliseconds).
+        if (!screenBox(m, rect, e)) return;
+        int x0 = int(e.x0), y0 = int(e.y0), w = int(e.x1 - e.x0), h = int(e.y1 - e.y0);
+        int n = vertical ? h : w;
+        bool reversed = vertical ? m.d > 0 : m.a < 0;  // a mirroring map mirrors it too
+        for (int i = 0; i < n; ++i) {
+            int at = reversed ? n - 1 - i : i;
+            Color c = Color::lerp(from, to, n > 1 ? (i + 0.5f) / n : 0.5f);
+            // The strip's bytes: the same colour whatever the row count.
+            uint32_t rgba = packColor(c);
+            c = Color::rgba8(rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255);
+            ctx.fillScreenRect(vertical ? IntRect{x0, y0 + at, w, 1} : IntRect{x0 + at, y0, 1, h},
+                               c);
+        }
+        return;
+    }
+    // Vertex colours: the GPU interpolates them for free.
     Color bl = vertical ? to : from, br = to, tr = vertical ? from : to, tl = from;
     Mesh& mesh = scratch().mesh;
     mesh.clear();
+    if (axisAligned(m) && screenBox(m, rect, e)) {
+        // Whole pixels, as the software strip lands.
+        bool flipH = m.a<0, flipV = m.d> 0;
+        Color top0 = flipV ? bl : tl, top1 = flipV ? br : tr;
+        Color bot0 = flipV ? tl : bl, bot1 = flipV ? tr : br;
+        if (flipH) {
+            std::swap(top0, top1);
+            std::swap(bot0, bot1);
+        }
+        int a = mesh.add({e.x0, e.y1}, bot0), b = mesh.add({e.x1, e.y1}, bot1);
+        int c = mesh.add({e.x1, e.y0}, top1), d = mesh.add({e.x0, e.y0}, top0);
+        mesh.quad(a, b, c, d);
+        ctx.drawMesh(mesh);
+        return;
+    }
     int a = mesh.add(m.apply({rect.x, rect.y}), bl);
     int b = mesh.add(m.apply({rect.xMax(), rect.y}), br);
     int c = mesh.add(m.apply({rect.xMax(), rect.yMax()}), tr);
@@ -452,13 +803,30 @@ void drawGradientRect(RenderContext& ctx, const Affine2& localToWorld, Rect rect
 
 void drawRoundedRectOutline(RenderContext& ctx, const Affine2& localToWorld, Rect rect,
                             float radius, float width, Color color) {
+    if (ctx.offScreen(localToWorld, rect)) return;
     if (rect.w <= 0 || rect.h <= 0 || width <= 0) return;
     width = std::min(width, 0.5f * std::min(rect.w, rect.h));
     {
+        Color c = color;
+        float a = commonAlpha({&c});
         ShapeKey k;
-        k.kind = 1;
-        k.outline = packColor(color);
-        if (drawCachedShape(ctx, localToWorld, rect, k, radius, width, 0, {}, 0)) return;
+        k.kind = 11;
+        k.outline = packColor(c);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, width, 0, {}, 0, a)) return;
+    }
+    {
+        Affine2 m = ctx.toScreen(localToWorld);
+        if (axisAligned(m)) {
+            Edges e;
+            if (!screenBox(m, rect, e)) return;
+            float s = 0.5f * (std::fabs(m.a) + std::fabs(m.d));
+            float r = quarter(radius * s), ow = quarter(width * s);
+            SliceGeometry g = sliceGeometry(r, ow, 0);
+            if (maskFits(ctx, 2 * g.corner + 1, 2 * g.corner + 1)) {
+                drawSliceLayer(ctx, e, r, ow, 0, color);
+                return;
+            }
+        }
     }
     Scratch& s = scratch();
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(rect.w, rect.h));
@@ -474,14 +842,19 @@ void drawRoundedRectOutline(RenderContext& ctx, const Affine2& localToWorld, Rec
 
 void drawEllipse(RenderContext& ctx, const Affine2& localToWorld, Vec2 center, Vec2 radii,
                  Color fill) {
+    if (ctx.offScreen(localToWorld, Rect::centered(center.x, center.y, 2 * radii.x, 2 * radii.y)))
+        return;
     if (radii.x <= 0 || radii.y <= 0) return;
     {
+        Color f = fill;
+        float a = commonAlpha({&f});
         ShapeKey k;
-        k.kind = 2;
-        k.fill = packColor(fill);
+        k.kind = 12;
+        k.fill = packColor(f);
         Rect box = Rect::centered(center.x, center.y, 2 * radii.x, 2 * radii.y);
-        if (drawCachedShape(ctx, localToWorld, box, k, 0, 0, 0, {}, 0)) return;
+        if (drawPicture(ctx, localToWorld, box, k, 0, 0, 0, {}, 0, a)) return;
     }
+    if (drawEllipseMask(ctx, localToWorld, center, radii, fill)) return;
     Scratch& s = scratch();
     float px = std::max(radii.x, radii.y) * ctx.pixelScale(localToWorld);
     ellipsePath(center, radii, 4 * arcSegments(px), s.local);
@@ -517,16 +890,33 @@ void drawRing(RenderContext& ctx, const Affine2& localToWorld, Vec2 center, floa
 
 void drawShadow(RenderContext& ctx, const Affine2& localToWorld, Rect rect, float radius,
                 float blur, Color color) {
+    if (ctx.offScreen(localToWorld, rect, std::max(0.0f, blur))) return;
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;
     if (blur <= 0) {
         drawRoundedRect(ctx, localToWorld, rect, radius, color);
         return;
     }
     {
+        Color c = color;
+        float a = commonAlpha({&c});
         ShapeKey k;
-        k.kind = 1;
-        k.shadow = packColor(color);
-        if (drawCachedShape(ctx, localToWorld, rect, k, radius, 0, 0, {}, blur)) return;
+        k.kind = 11;
+        k.shadow = packColor(c);
+        if (drawPicture(ctx, localToWorld, rect, k, radius, 0, 0, {}, blur, a)) return;
+    }
+    {
+        Affine2 m = ctx.toScreen(localToWorld);
+        if (axisAligned(m)) {
+            Edges e;
+            if (!screenBox(m, rect, e)) return;
+            float s = 0.5f * (std::fabs(m.a) + std::fabs(m.d));
+            float r = quarter(radius * s), b = quarter(blur * s);
+            SliceGeometry g = sliceGeometry(r, 0, b);
+            if (maskFits(ctx, 2 * g.corner + 1, 2 * g.corner + 1)) {
+                drawSliceLayer(ctx, e, r, 0, b, color);
+                return;
+            }
+        }
     }
     Scratch& s = scratch();
     // Rings from blur/2 inside the edge to blur/2 outside, alpha falling off smoothly.
@@ -564,24 +954,39 @@ void drawShadow(RenderContext& ctx, const Affine2& localToWorld, Rect rect, floa
 }
 
 void drawPanel(RenderContext& ctx, const Affine2& localToWorld, Rect rect, const PanelStyle& st) {
+    // The shadow may reach past the face.
+    float reach = st.shadow.a > 0
+                      ? std::max(0.0f, st.shadowBlur) +
+                            std::max(std::fabs(st.shadowOffset.x), std::fabs(st.shadowOffset.y))
+                      : 0;
+    if (ctx.offScreen(localToWorld, rect, reach)) return;
     if (rect.w <= 0 || rect.h <= 0) return;
+    float lip = std::clamp(st.lipHeight, 0.0f, rect.h * 0.5f);
     {
+        Color fill = st.fill, lipC = st.lip, outline = st.outline, shadow = st.shadow;
+        if (lip <= 0) lipC.a = 0;
+        if (st.outlineWidth <= 0) outline.a = 0;
+        float a = commonAlpha({&fill, &lipC, &outline, &shadow});
         ShapeKey k;
-        k.kind = 1;
-        k.fill = packColor(st.fill);
-        float lipH = std::clamp(st.lipHeight, 0.0f, rect.h * 0.5f);
-        if (lipH > 0) k.lip = packColor(st.lip);
-        if (st.outlineWidth > 0) k.outline = packColor(st.outline);
-        if (st.shadow.a > 0) k.shadow = packColor(st.shadow);
-        if (drawCachedShape(ctx, localToWorld, rect, k, st.radius, st.outlineWidth, lipH,
-                            st.shadowOffset, st.shadowBlur))
+        k.kind = 11;
+        k.fill = packColor(fill);
+        if (lip > 0) k.lip = packColor(lipC);
+        if (st.outlineWidth > 0) k.outline = packColor(outline);
+        if (shadow.a > 0) k.shadow = packColor(shadow);
+        if (a <= 0) return;
+        // Translucent layers show through each other, which one modulated picture cannot: such
+        // a panel is drawn layer by layer (no new picture either).
+        int layers = (fill.a > 0) + (lip > 0) + (st.outlineWidth > 0) + (shadow.a > 0);
+        if ((a >= 1 || layers <= 1) &&
+            drawPicture(ctx, localToWorld, rect, k, st.radius, st.outlineWidth, lip,
+                        st.shadowOffset, st.shadowBlur, a))
             return;
     }
+    if (drawPanelMasks(ctx, localToWorld, rect, st, lip)) return;
     if (st.shadow.a > 0) {
         Rect sh{rect.x + st.shadowOffset.x, rect.y + st.shadowOffset.y, rect.w, rect.h};
         drawShadow(ctx, localToWorld, sh, st.radius, st.shadowBlur, st.shadow);
     }
-    float lip = std::clamp(st.lipHeight, 0.0f, rect.h * 0.5f);
     if (lip > 0) {
         drawRoundedRect(ctx, localToWorld, rect, st.radius, st.lip);
         Rect face{rect.x, rect.y + lip, rect.w, rect.h - lip};

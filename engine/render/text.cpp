@@ -451,8 +451,8 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
 
 // ---- rendered line cache ----
 
-TextCache::TextCache(Renderer& renderer, size_t capacity)
-    : renderer_(renderer), capacity_(capacity) {}
+TextCache::TextCache(Renderer& renderer, size_t capacity, size_t byteBudget)
+    : renderer_(renderer), capacity_(capacity), budget_(byteBudget) {}
 TextCache::~TextCache() = default;
 
 std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::string_view text) {
@@ -481,7 +481,9 @@ std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::st
     SDL_FreeSurface(s);
     if (!tex) return nullptr;
     ++renders_;
-    lru_.push_front({key, tex});
+    size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
+    bytes_ += b;
+    lru_.push_front({key, tex, b});
     map_.emplace(std::move(key), lru_.begin());
     trim();
     return tex;
@@ -492,14 +494,22 @@ void TextCache::setCapacity(size_t n) {
     trim();
 }
 
+void TextCache::setBudget(size_t bytes) {
+    budget_ = bytes;
+    trim();
+}
+
 void TextCache::trim() {
-    while (map_.size() > capacity_) {
+    // The newest line always stays: it is about to be drawn.
+    while (map_.size() > 1 && (map_.size() > capacity_ || bytes_ > budget_)) {
+        bytes_ -= lru_.back().bytes;
         map_.erase(lru_.back().key);
         lru_.pop_back();
     }
 }
 
 void TextCache::clear() {
+    bytes_ = 0;
     map_.clear();
     lru_.clear();
 }

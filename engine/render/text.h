@@ -102,16 +102,23 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect,
 int measureText(std::string_view text, FontStyle style, int pixelSize);
 
 /// Rendered lines, one texture per (font, pixel size, text), white glyphs tinted when drawn;
-/// least recently used entries are dropped beyond the capacity. Belongs to one renderer.
+/// least recently used entries are dropped beyond the capacity or the byte budget (4 bytes a
+/// pixel). Belongs to one renderer.
 class TextCache {
   public:
-    explicit TextCache(Renderer& renderer, size_t capacity = 512);
+    static constexpr size_t kDefaultBudget = 4u << 20;
+    explicit TextCache(Renderer& renderer, size_t capacity = 512,
+                       size_t byteBudget = kDefaultBudget);
     ~TextCache();
     /// The line's texture (null for empty text or a missing font).
     std::shared_ptr<Texture> line(FontStyle style, int pixelSize, std::string_view text);
     size_t size() const { return map_.size(); }
     size_t capacity() const { return capacity_; }
     void setCapacity(size_t n);
+    /// Bytes of the kept textures.
+    size_t bytes() const { return bytes_; }
+    size_t budget() const { return budget_; }
+    void setBudget(size_t bytes);
     void clear();
     /// Lines rendered since creation (misses).
     uint64_t renders() const { return renders_; }
@@ -120,10 +127,13 @@ class TextCache {
     struct Entry {
         std::string key;
         std::shared_ptr<Texture> texture;
+        size_t bytes = 0;
     };
     void trim();
     Renderer& renderer_;
     size_t capacity_;
+    size_t budget_;
+    size_t bytes_ = 0;
     std::list<Entry> lru_;  // most recent first
     std::unordered_map<std::string, std::list<Entry>::iterator> map_;
     uint64_t renders_ = 0;

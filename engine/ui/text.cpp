@@ -24,7 +24,7 @@ void Text::draw(RenderContext& ctx) {
     if (c.a <= 0) return;
     Rect r = rt->rect();
     Affine2 m = transform().localToWorld();
-    float scale = ctx.pixelScale(m);
+    float scale = ctx.textScale(m);
     if (laidScale_ != scale || !(laidRect_ == r) || laidText_ != text_ || laidMin_ != minSize ||
         !sameStyle(laidStyle_, style)) {
         TextStyle s = style;

@@ -308,3 +308,27 @@ TEST_F(TriggerTest, OverlapCircleAllFiltersByLayerMaskAndTriggers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A static body left alone is not read again step after step, yet follows at once when its
+// parent moves it.
+TEST_F(TriggerTest, StillStaticBodyFollowsAParentThatMoves) {
+    auto& holder = scene->createObject("holder");
+    auto& card = scene->createObject("card", &holder);
+    card.addComponent<BoxCollider2D>().size = Vec2{1, 1};
+    auto& probe = scene->createObject("probe");
+    probe.transform().localPosition = {5, 0, 0};
+    probe.addComponent<BoxCollider2D>().setTrigger(true);
+    probe.addComponent<Rigidbody2D>().setKinematic(true);
+    auto& log = probe.addComponent<ContactLog>();
+    steps(100);
+    EXPECT_TRUE(log.events.empty());
+    holder.transform().localPosition.x = 5;
+    steps(1);
+    EXPECT_NEAR(card.getComponent<Collider>()->bounds().center().x, 5, 1e-4);
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.front(), "enter:card");
+}
+
+}  // namespace

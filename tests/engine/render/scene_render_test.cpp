@@ -197,3 +197,49 @@ TEST_F(SceneRenderTest, TexturesOutlivingTheirRendererAreSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Things outside the camera cost nothing: sprites and panels past the frame's edges (or outside
+// a clip) are skipped before any pixel work, while anything touching the frame is drawn.
+TEST_F(SceneRenderTest, ThingsOutsideTheFrameAreNotDrawn) {
+    renderer->beginFrame(Color::hex(kSky));
+    RenderContext ctx(*renderer, view());
+    auto tex = twoColourTexture(*renderer, 8, 8, kRed, kRed);
+    Affine2 m;  // world units: the 320x180 frame spans about -8.9..8.9 by -5..5
+    struct Case {
+        Vec2 at;
+        bool drawn;
+    };
+    for (Case c : {Case{{0, 0}, true}, Case{{9.3f, 0}, true}, Case{{-12, 0}, false},
+                   Case{{0, 7}, false}, Case{{30, -30}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        int calls = ctx.drawCalls(), culled = ctx.culled();
+        m.tx = c.at.x;
+        m.ty = c.at.y;
+        ctx.drawTexture(*tex, nullptr, m, Rect::centered(0, 0, 1, 1));
+        drawPanel(ctx, m, Rect::centered(0, 0, 1, 1), PanelStyle{});
+        EXPECT_EQ(ctx.drawCalls() > calls, c.drawn);
+        EXPECT_EQ(ctx.culled() - culled, c.drawn ? 0 : 2);
+    }
+    // A panel just outside the frame whose shadow reaches in is drawn.
+    PanelStyle shadowed;
+    shadowed.shadow = Color(0, 0, 0, 0.5f);
+    shadowed.shadowOffset = {0, 2};
+    m.tx = 0;
+    m.ty = 5.6f;
+    int calls = ctx.drawCalls();
+    drawPanel(ctx, m, Rect::centered(0, 0, 1, 1), shadowed);
+    EXPECT_GT(ctx.drawCalls(), calls);
+    // Inside a clip, only what meets the clip.
+    m.ty = 0;
+    ctx.pushClip(Rect::centered(0, 0, 2, 2), Affine2{});
+    calls = ctx.drawCalls();
+    m.tx = 4;
+    ctx.drawTexture(*tex, nullptr, m, Rect::centered(0, 0, 1, 1));
+    EXPECT_EQ(ctx.drawCalls(), calls);
+    ctx.popClip();
+    renderer->endFrame();
+}
+
+}  // namespace

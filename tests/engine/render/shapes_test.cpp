@@ -55,29 +55,102 @@ TEST_F(ShapesTest, RoundedRectCoversItsFaceAndLeavesCornersOpen) {
     }
 }
 
-TEST_F(ShapesTest, SamePanelIsDrawnOnceThenCopied) {
-    PanelStyle st;
-    st.lipHeight = 8;
-    st.outlineWidth = 3;
-    st.shadow = Color(0, 0, 0, 0.3f);
-    ShapeCache& cache = renderer->shapeCache();
-    uint64_t before = cache.draws();
-    for (int frame = 0; frame < 3; ++frame) {
-        renderer->beginFrame(Color::white());
-        RenderContext ctx(*renderer, view());
-        for (int i = 0; i < 4; ++i) {
-            Affine2 m = pixelSpace();
-            m.tx = (i - 2) * 2.0f;  // same size at other places
-            drawPanel(ctx, m, Rect::centered(0, 0, 30, 30), st);
-        }
-        renderer->endFrame();
+// What a tween costs: on the GPU path a panel's masks are made once per style, whatever the
+// size, colour or alpha; on the CPU a panel is one picture per size and colour, and a fade
+// still draws nothing new.
+TEST_F(ShapesTest, TweensDrawNoNewShapesBeyondWhatTheirPathNeeds) {
+    for (bool gpu : {true, false}) {
+        SCOPED_TRACE(gpu ? "gpu path" : "cpu path");
+        renderer->drawAsGpu(gpu);
+        ShapeCache& cache = renderer->shapeCache();
+        cache.clear();
+        PanelStyle st;
+        st.lipHeight = 8;
+        st.outlineWidth = 3;
+        st.shadow = Color(0, 0, 0, 0.3f);
+        auto frame = [&](float size, Color fill, float alpha) {
+            renderer->beginFrame(Color::white());
+            RenderContext ctx(*renderer, view());
+            ctx.alpha = alpha;
+            st.fill = fill;
+            for (int i = 0; i < 4; ++i) {
+                Affine2 m = pixelSpace();
+                m.tx = (i - 2) * 2.0f;  // the same panel at other places
+                drawPanel(ctx, m, Rect::centered(0, 0, size, size), st);
+            }
+            renderer->endFrame();
+        };
+        frame(60, Color::hex(0xFFF8E7), 1);
+        uint64_t made = cache.draws();
+        EXPECT_GT(made, 0u);
+        for (float alpha : {0.2f, 0.5f, 0.8f}) frame(60, Color::hex(0xFFF8E7), alpha);
+        EXPECT_EQ(cache.draws(), made) << "a fade";
+        for (float size : {64.0f, 90.0f, 150.0f}) frame(size, Color::hex(0xFF8A3D), 1);
+        if (gpu)
+            EXPECT_EQ(cache.draws(), made) << "a scale tween and a tint";
+        else
+            EXPECT_EQ(cache.draws(), made + 3) << "one picture per size";
+        // A panel of another style (another radius) needs its own.
+        st.radius = 12;
+        uint64_t before = cache.draws();
+        frame(60, Color::hex(0xFFF8E7), 1);
+        EXPECT_GT(cache.draws(), before);
     }
-    EXPECT_EQ(cache.draws() - before, 1u);
+    renderer->drawAsGpu(false);
+}
+
+// Both paths draw the same pixels, within rounding. (A rounded gradient goes through textured
+// triangles on the GPU path, which SDL's software rasteriser samples a texel off.)
+TEST_F(ShapesTest, GpuPathDrawsTheSoftwarePicture) {
+    PanelStyle st;
+    st.fill = Color::hex(0xFF8A3D);
+    st.lip = Color::hex(0xC85A17);
+    st.lipHeight = 7.5f;
+    st.radius = 14;
+    st.outlineWidth = 3;
+    st.shadow = Color(0, 0, 0, 0.25f);
+    st.shadowOffset = {1.5f, -5.25f};
+    auto draw = [&](bool gpu) {
+        renderer->drawAsGpu(gpu);
+        renderer->beginFrame(Color::hex(0x7CC8FF));
+        RenderContext ctx(*renderer, view());
+        drawPanel(ctx, pixelSpace(), Rect::centered(-60, 0, 130, 90), st);
+        drawEllipse(ctx, pixelSpace(), {80, -50}, {60, 25}, Color::hex(0x7ED957));
+        ctx.alpha = 0.5f;
+        drawGradientRect(ctx, pixelSpace(), Rect::centered(0, 0, 320, 40), Color::hex(0x8B5CF6),
+                         Color::hex(0x7CC8FF), GradientDirection::Horizontal);
+        renderer->endFrame();
+        return std::make_unique<Snapshot>(*renderer);
+    };
+    auto cpu = draw(false);
+    auto gpu = draw(true);
+    renderer->drawAsGpu(false);
+    int worst = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            Rgba a = cpu->at(x, y), b = gpu->at(x, y);
+            worst =
+                std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    EXPECT_LE(worst, 8);
+}
+
+TEST_F(ShapesTest, ShapeCacheStaysWithinItsByteBudget) {
+    ShapeCache& cache = renderer->shapeCache();
+    size_t budget = cache.budget();
+    cache.setBudget(256 * 1024);
     renderer->beginFrame(Color::white());
     RenderContext ctx(*renderer, view());
-    st.fill = Color::hex(0xFF0000);
-    drawPanel(ctx, pixelSpace(), Rect::centered(0, 0, 30, 30), st);  // another colour
-    EXPECT_EQ(cache.draws() - before, 2u);
+    // Ellipses are kept per pixel size: a growing one asks for many masks.
+    for (int i = 0; i < 60; ++i)
+        drawEllipse(ctx, pixelSpace(), {0, 0}, {20.0f + i * 2, 15.0f + i}, Color::hex(0x7ED957));
+    // Far larger than the budget allows: drawn as triangles, never kept.
+    drawEllipse(ctx, pixelSpace(), {0, 0}, {2000, 1500}, Color::hex(0x7ED957));
+    renderer->endFrame();
+    EXPECT_LE(cache.bytes(), cache.budget());
+    EXPECT_GT(cache.size(), 1u);
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0x7ED957));
+    cache.setBudget(budget);
 }
 
 TEST_F(ShapesTest, OutlineIsDrawnInsideTheEdgeOnly) {
