@@ -83,8 +83,8 @@ void ActivityController::checkPlayable() {
 }
 
 void ActivityController::startPlayPanels(bool playPanelAnim, bool gamePanelAnim) {
-    if (playPanelAnim) playAnimation(playPanel.get(), "play");
-    if (gamePanelAnim) playAnimation(gamePanel.get(), "gamePanel");
+    if (playPanelAnim) playAnimation(playPanel.get(), traits_.playPanelState);
+    if (gamePanelAnim) playAnimation(gamePanel.get(), traits_.gamePanelState);
     if (traits_.hasOyunBasladiMi) oyunBasladiMi = true;
 }
 
@@ -144,7 +144,7 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
 
 void ActivityController::resume() {
     beforeResume();
-    if (oyunBitti) return;
+    if (!resumeAllowed()) return;
     if (traits_.menuFreezesGame) Time::setTimeScale(1);
     // A close inside the first half second must not let the pending open freeze the game later.
     if (openSequence_) {
@@ -244,16 +244,21 @@ void ActivityController::sureBar() {
 // ---- End ----
 
 void ActivityController::endGame() {
+    // The end is final: a second call (a countdown and a last answer in the same frame) must not
+    // score or burst again.
+    if (endStarted_) return;
+    endStarted_ = true;
+    oyunBitti = true;
     startCoroutine(endGameSequence());
 }
 
 engine::Task ActivityController::endGameSequence() {
     if (traits_.endInitialWaitSec > 0) co_await engine::wait(traits_.endInitialWaitSec);
-    oyunBitti = true;
     int s = computeScore();
     if (traits_.scoreDisplay == ScoreDisplay::NegativeToZero && s < 0) s = 0;
     if (traits_.scoreDisplay == ScoreDisplay::ClampScore) s = std::clamp(s, 0, 100);
     score = s;
+    co_await beforeScoreboard();
     scoreboardShow();
     confettiBurst(confetiFxPos1);
     if (traits_.waitAfterBurstSec > 0) co_await engine::wait(traits_.waitAfterBurstSec);
@@ -267,10 +272,7 @@ void ActivityController::scoreboardShow() {
     if (traits_.scoreDisplay == ScoreDisplay::LabelZeroBelowOne && shown < 1) shown = 0;
     if (traits_.scoreDisplay == ScoreDisplay::LabelClamp) shown = std::clamp(shown, 0, 100);
     if (scoreText) scoreText->setText(std::to_string(shown));
-    if (scoreImage && !scoreSprite.empty()) {
-        const size_t grade = score > 79 ? 0 : score > 49 ? 1 : 2;
-        if (grade < scoreSprite.size()) scoreImage->setSprite(scoreSprite[grade]);
-    }
+    showGrade();
     if (scoreboard) {
         // The heading cheers by grade, so a low score is met with encouragement, not praise.
         for (auto* t : scoreboard->getComponentsInChildren<engine::Text>(true))
@@ -278,6 +280,12 @@ void ActivityController::scoreboardShow() {
                 t->setText(score > 79 ? "Harika!" : score > 49 ? "Tebrikler!" : "İyi deneme!");
         scoreboard->show();
     }
+}
+
+void ActivityController::showGrade() {
+    if (!scoreImage || scoreSprite.empty()) return;
+    const size_t grade = score > 79 ? 0 : score > 49 ? 1 : 2;
+    if (grade < scoreSprite.size()) scoreImage->setSprite(scoreSprite[grade]);
 }
 
 void ActivityController::confettiBurst(const engine::Handle<GameObject>& where) {

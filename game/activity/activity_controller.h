@@ -122,8 +122,9 @@ class ActivityController : public engine::Behaviour {
     /// The countdown of timed activities, once per frame.
     void sureBar();
     /// Ends the activity: score, scoreboard, confetti, stars (a timed sequence where the traits
-    /// ask for waits; otherwise everything happens in this call).
-    void endGame();
+    /// ask for waits; otherwise everything happens in this call). `oyunBitti` is set at once and
+    /// a second call is ignored.
+    virtual void endGame();
     /// The star sequence started by endGame when the score is above 0.
     engine::Task starsParticle();
 
@@ -153,8 +154,18 @@ class ActivityController : public engine::Behaviour {
     /// A per-question countdown ran out.
     virtual void onQuestionTimeUp() {}
 
-    /// Plays "play" on the start panel and "gamePanel" on the game panel (those present) and
-    /// marks play as running: the shared first part of every play entry.
+    // ---- Steps of the end a kind may replace ----
+
+    /// Runs after the score is known and before the scoreboard shows (a word walk, a death
+    /// effect); the end waits for it.
+    virtual engine::Task beforeScoreboard() { co_return; }
+    /// Puts the grading picture on `scoreImage` (by default from `scoreSprite` by threshold).
+    virtual void showGrade();
+    /// Whether resume may close the side menu; by default not once the activity has ended.
+    virtual bool resumeAllowed() const { return !oyunBitti; }
+
+    /// Plays the traits' play states ("play" on the start panel, "gamePanel" on the game panel,
+    /// those present) and marks play as running: the shared first part of every play entry.
     void startPlayPanels(bool playPanelAnim, bool gamePanelAnim);
     /// Spawns the confetti on the play button once the list is ready.
     void playButtonEffect();
@@ -170,6 +181,7 @@ class ActivityController : public engine::Behaviour {
   private:
     engine::Task endGameSequence();
     void scoreboardShow();
+    bool endStarted_ = false;
     void confettiBurst(const engine::Handle<engine::GameObject>& where);
     engine::Task starStep(size_t index, size_t sparkleAt);
     bool playStarted_ = false;

@@ -22,7 +22,7 @@
 #include "engine/zip/zip_archive.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/culture.h"
-#include "game/cache/panel_look.h"
+#include "game/kit/widgets.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game {

@@ -14,6 +14,7 @@
 #include "engine/platform/settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/activities/kinds.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/csms_data_download.h"
 #include "game/cache/update_records.h"
@@ -313,25 +314,18 @@ void gameMenuController::fileControl() {
     forChosenActivity([&](const unitsModel&, const csmModel& csm, const questionsModel&) {
         questionCount = csm.questions ? csm.questions->size() : 0;
     });
+    const ActivityKind* kind = findActivityKind(code);
     forChosenActivity([&](const unitsModel&, const csmModel&, const questionsModel& q) {
-        bool picture = filled(q.imageName);
-        if (!picture) info("image = false");
-        bool sound = filled(q.soundName);
-        if (!sound) info("sound = false");
-        bool text = filled(q.text);
-        if (code == "SWR01" || code == "COW01") {
-            if (sound && text) ++AvailableCounter;
-        } else if (code == "PGG01" || code == "PGG02" || code == "KKW01" || code == "HSS01" ||
-                   code == "SR01" || code == "DQQ01" || code == "HWL01") {
-            if (picture && sound && text) {
-                ++AvailableCounter;
-                info("Available Counter" + std::to_string(AvailableCounter));
-            }
-        } else if (code == "MGL01") {
-            if (picture && text) ++AvailableCounter;
-        } else if (code == "VL01") {
-            if (picture && text && questionCount == 9) ++AvailableCounter;
-        }
+        if (!filled(q.imageName)) info("image = false");
+        if (!filled(q.soundName)) info("sound = false");
+        // The row of the kinds table decides, as it does for the activity's own pruning.
+        if (!kind || !kind->complete(q)) return;
+        if (kind->exactQuestionCount > 0 &&
+            questionCount != static_cast<size_t>(kind->exactQuestionCount))
+            return;
+        ++AvailableCounter;
+        if (kind->needs.picture && kind->needs.sound && kind->needs.text)
+            info("Available Counter" + std::to_string(AvailableCounter));
     });
 }
 

@@ -6,21 +6,18 @@
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
 
-namespace game {
+namespace game::card_memory {
 
 using engine::GameObject;
 
 namespace {
 
-ActivityTraits cardMemoryTraits() {
-    ActivityTraits t;
-    t.sceneName = "MGL01";
+ActivityTraits cardMemoryTraits(const ActivityKind& kind) {
+    ActivityTraits t = ActivityTraits::of(kind);
     t.setsOrientation = false;
     t.takesScreenWidth = false;
-    t.usesSounds = false;
     t.setsSoruSayisi = false;
     t.playEffectScale = engine::Vec3{50, 50, 1};
-    t.minimumToPlay = 4;
     t.logsCountBeforePlay = true;
     t.hasOyunBasladiMi = false;
     t.countdown = Countdown::None;
@@ -37,23 +34,12 @@ engine::Button* tapOf(GameObject* card) {
 
 }  // namespace
 
-controller::controller() : ActivityControllerOf<cardMemoryKartlar>(cardMemoryTraits(), _kartList) {}
-
-std::shared_ptr<controller::kartlar> controller::makeItem(const questionsModel& question) {
-    auto k = std::make_shared<kartlar>();
-    k->key = question.key;
-    k->kartCevapText = question.text;
-    return k;
-}
-
-void controller::pictureLoaded(kartlar& k, engine::SpritePtr sprite) {
-    k.KartImg = std::move(sprite);
-    k.isSprite = true;
-}
-
-bool controller::keepItem(const kartlar& k) const {
-    return k.isSprite && k.kartCevapText.has_value();
-}
+controller::controller(const ActivityKind& kind)
+    : ActivityControllerOf<cardMemoryKartlar>(cardMemoryTraits(kind), _kartList,
+                                              {.key = &kartlar::key,
+                                               .texts = {&kartlar::kartCevapText},
+                                               .pictures = {&kartlar::KartImg},
+                                               .pictureFlag = &kartlar::isSprite}) {}
 
 int controller::computeScore() {
     return scoreHesaplaQuiz(kartSayisi, dogruCevapSay - ucluYanlisSay);
@@ -213,4 +199,4 @@ void controller::playOnAllCards(const char* state) {
         if (c) playAnimation(c.get(), state);
 }
 
-}  // namespace game
+}  // namespace game::card_memory

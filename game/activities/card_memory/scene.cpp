@@ -8,14 +8,14 @@
 #include "engine/ui/text.h"
 #include "game/activities/card_memory/controller.h"
 #include "game/activity/effects.h"
-#include "game/activity/icons.h"
-#include "game/activity/look.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
 #include "game/catalogue/db_menager.h"
 
-namespace game {
+namespace game::card_memory {
 
 using engine::AnimationClip;
 using engine::Animator;
@@ -52,16 +52,16 @@ GameObject& buildCard(Scene& scene) {
     auto& wordText = engine::createUiObject(scene, "kelimeText", &word, {kCard - 36, kCard - 60});
     auto& text = wordText.addComponent<engine::Text>();
     text.style.size = 62;
-    text.style.color = look::ink;
+    text.style.color = look::kInk;
     text.minSize = 34;
     text.raycastTarget = false;
     word.hide();
 
     auto& cover = engine::createUiObject(scene, "kapak", &card, {kCard, kCard});
     auto& coverImg = cover.addComponent<Image>();
-    engine::PanelStyle cs = look::buttonStyle(look::accent, look::accentLip, 34);
+    engine::PanelStyle cs = look::buttonStyle(look::kAccent, look::kAccentLip, 34);
     cs.outlineWidth = 5;
-    cs.outline = look::ink;
+    cs.outline = look::kInk;
     coverImg.setPanel(cs);
     coverImg.raycastTarget = false;
     auto& mark = engine::createUiObject(scene, "kapakYildiz", &cover, {120, 120});
@@ -85,11 +85,13 @@ GameObject& buildCard(Scene& scene) {
     return card;
 }
 
-void buildCardMemory(Scene& scene) {
+}  // namespace
+
+void buildScene(Scene& scene, const ActivityKind& kind) {
     ActivityScene parts = buildActivityScene(scene, Backdrop::Sky);
 
     auto& ctrlObj = scene.createObject("controller");
-    auto& ctrl = ctrlObj.addComponent<controller>();
+    auto& ctrl = ctrlObj.addComponent<controller>(kind);
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
     const std::string title = DBMenager::csmsName.value_or("Hafıza Kartları");
     buildPlayPanel(scene, parts, ctrl, title);
@@ -120,7 +122,7 @@ void buildCardMemory(Scene& scene) {
     ctrl.no = sfx("wrong");
 
     // The activity's information panel: what the game is about, for a grown-up nearby.
-    auto& open = makeButton(scene, "open", parts.hud, {110, 110}, look::accent, look::accentLip,
+    auto& open = makeButton(scene, "open", parts.hud, {110, 110}, look::kAccent, look::kAccentLip,
                             icon(scene, Icon::Info, 128));
     placeAt(open.gameObject(), {1, 1}, {-90, -90});
     auto& info = makePanel(scene, "infoPanel", parts.panels, {1100, 560}, 48);
@@ -132,7 +134,7 @@ void buildCardMemory(Scene& scene) {
                   46);
     infoText.style.font = engine::FontStyle::Regular;
     infoText.gameObject().transform().localPosition = {0, -10, 0};
-    auto& close = makeButton(scene, "close", &info, {110, 110}, look::error, Color::hex(0xC73A3F),
+    auto& close = makeButton(scene, "close", &info, {110, 110}, look::kError, Color::hex(0xC73A3F),
                              icon(scene, Icon::Close, 128));
     close.gameObject().transform().localPosition = {490, 220, 0};
     info.hide();
@@ -160,10 +162,5 @@ void buildCardMemory(Scene& scene) {
           nullptr, true}});
 }
 
-}  // namespace
 
-void registerCardMemoryScene() {
-    engine::SceneManager::registerScene("MGL01", buildCardMemory);
-}
-
-}  // namespace game
+}  // namespace game::card_memory

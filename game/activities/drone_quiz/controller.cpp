@@ -10,7 +10,7 @@
 #include "game/activity/animation.h"
 #include "game/catalogue/settings_keys.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 using engine::GameObject;
 
@@ -25,13 +25,11 @@ constexpr const char* kInstruction =
 // The right picture's tint: (0, 255, 0, 100) in 0-255 units.
 const engine::Color kRightTint(0, 1, 0, 100.0f / 255.0f);
 
-ActivityTraits droneTraits() {
-    ActivityTraits t;
-    t.sceneName = "DQQ01";
+ActivityTraits droneTraits(const ActivityKind& kind) {
+    ActivityTraits t = ActivityTraits::of(kind);
     t.takesScreenWidth = false;
     t.hidesMenuCoverAtStart = false;
     t.playEffectScale = engine::Vec3{50, 50, 1};
-    t.minimumToPlay = 3;
     t.hasOyunBasladiMi = false;
     t.countdown = Countdown::None;
     t.touchOutsideCloses = false;
@@ -64,30 +62,14 @@ engine::Image* dronePicture(GameObject& drone) {
     return picture ? picture->getComponent<engine::Image>() : nullptr;
 }
 
-gameManager::gameManager() : ActivityControllerOf<droneSoruClass>(droneTraits(), soruList) {}
-
-// ---- Preparing ----
-
-std::shared_ptr<gameManager::soruClass> gameManager::makeItem(const questionsModel& question) {
-    auto q = std::make_shared<soruClass>();
-    q->soru = question.text;
-    q->key = question.key;
-    return q;
-}
-
-void gameManager::pictureLoaded(soruClass& q, engine::SpritePtr sprite) {
-    q.Cevap = std::move(sprite);
-    q.isSprite = true;
-}
-
-void gameManager::soundLoaded(soruClass& q, std::shared_ptr<engine::AudioClip> clip) {
-    q.soruSesi = std::move(clip);
-    q.isSound = true;
-}
-
-bool gameManager::keepItem(const soruClass& q) const {
-    return q.isSound && q.isSprite;
-}
+gameManager::gameManager(const ActivityKind& kind)
+    : ActivityControllerOf<droneSoruClass>(droneTraits(kind), soruList,
+                                           {.key = &soruClass::key,
+                                            .texts = {&soruClass::soru},
+                                            .pictures = {&soruClass::Cevap},
+                                            .pictureFlag = &soruClass::isSprite,
+                                            .sound = &soruClass::soruSesi,
+                                            .soundFlag = &soruClass::isSound}) {}
 
 void gameManager::afterPrune() {
     nbrofqs = static_cast<int>(soruList.size());
@@ -406,4 +388,4 @@ void gameManager::setGrade() {
     scoreImage->setSprite(scoreSprites[grade]);
 }
 
-}  // namespace game
+}  // namespace game::drone_quiz

@@ -8,7 +8,7 @@
 #include "engine/render/camera.h"
 #include "game/activities/drone_quiz/controller.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 void targetMovement::start() {
     if (engine::GameObject* gm = scene().find("gameController")) _gm = gm;
@@ -62,4 +62,4 @@ void crosshair::update() {
     t.setPosition({at.x, at.y, t.position().z});
 }
 
-}  // namespace game
+}  // namespace game::drone_quiz

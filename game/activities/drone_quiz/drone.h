@@ -5,7 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 class gameManager;
 
@@ -45,4 +45,4 @@ class crosshair : public engine::Component {
     void update() override;
 };
 
-}  // namespace game
+}  // namespace game::drone_quiz

@@ -9,21 +9,18 @@
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
 
-namespace game {
+namespace game::matching {
 
 using engine::GameObject;
 
 namespace {
 
-ActivityTraits matchingTraits() {
-    ActivityTraits t;
-    t.sceneName = "HWL01";
+ActivityTraits matchingTraits(const ActivityKind& kind) {
+    ActivityTraits t = ActivityTraits::of(kind);
     t.setsOrientation = true;
     t.resetsTimeScale = true;
     t.takesScreenWidth = true;
-    t.usesSounds = true;
     t.playEffectScale = engine::Vec3{35, 35, 1};
-    t.minimumToPlay = 1;
     t.hasOyunBasladiMi = true;
     t.countdown = Countdown::PerActivity;
     t.countdownHoldsInMenu = true;
@@ -53,32 +50,14 @@ void play(engine::AudioSource* source, const std::shared_ptr<engine::AudioClip>&
 
 }  // namespace
 
-eslestirController::eslestirController()
-    : ActivityControllerOf<eslestirSorular>(matchingTraits(), _soruList) {}
-
-std::shared_ptr<eslestirController::sorular> eslestirController::makeItem(
-    const questionsModel& question) {
-    auto q = std::make_shared<sorular>();
-    q->soru = question.text;
-    q->cevap = question.text;
-    q->key = question.key;
-    return q;
-}
-
-void eslestirController::pictureLoaded(sorular& q, engine::SpritePtr sprite) {
-    q.soruImage = sprite;
-    q.konumImage = std::move(sprite);
-    q.isSprite = true;
-}
-
-void eslestirController::soundLoaded(sorular& q, std::shared_ptr<engine::AudioClip> clip) {
-    q.soruSesi = std::move(clip);
-    q.isSound = true;
-}
-
-bool eslestirController::keepItem(const sorular& q) const {
-    return q.isSprite && q.isSound && q.soru.has_value();
-}
+eslestirController::eslestirController(const ActivityKind& kind)
+    : ActivityControllerOf<eslestirSorular>(matchingTraits(kind), _soruList,
+                                            {.key = &sorular::key,
+                                             .texts = {&sorular::soru, &sorular::cevap},
+                                             .pictures = {&sorular::soruImage, &sorular::konumImage},
+                                             .pictureFlag = &sorular::isSprite,
+                                             .sound = &sorular::soruSesi,
+                                             .soundFlag = &sorular::isSound}) {}
 
 int eslestirController::computeScore() {
     return scoreHesaplaQuiz(soruSayisi, dogruSayisi - ucluYanlisSay);
@@ -287,4 +266,4 @@ void eslestirController::sesTekrar() {
     soruAS->play();
 }
 
-}  // namespace game
+}  // namespace game::matching

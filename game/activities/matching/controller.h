@@ -19,7 +19,7 @@ namespace engine {
 class Collider;
 }
 
-namespace game {
+namespace game::matching {
 
 /// One question of the matching activity (eslestirController::sorular).
 struct eslestirSorular {
@@ -43,7 +43,7 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
   public:
     using sorular = eslestirSorular;
 
-    eslestirController();
+    explicit eslestirController(const ActivityKind& kind);
     const char* typeName() const override { return "eslestirController"; }
 
     /// Questions not dealt yet (a dealt question leaves it).
@@ -118,10 +118,6 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
     void update() override;
 
   protected:
-    std::shared_ptr<sorular> makeItem(const questionsModel& question) override;
-    void pictureLoaded(sorular& item, engine::SpritePtr sprite) override;
-    void soundLoaded(sorular& item, std::shared_ptr<engine::AudioClip> clip) override;
-    bool keepItem(const sorular& item) const override;
     void playEntry() override { oyunBaslat(); }
     int computeScore() override;
     void afterStart() override;
@@ -179,7 +175,7 @@ class eslestirDrag : public engine::Behaviour {
     bool dragging_ = false;
 };
 
-/// Registers the "HWL01" scene.
-void registerMatchingScene();
+/// Builds the "HWL01" scene (the kinds table registers it).
+void buildScene(engine::Scene& scene, const ActivityKind& kind);
 
-}  // namespace game
+}  // namespace game::matching

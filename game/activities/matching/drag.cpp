@@ -7,7 +7,7 @@
 #include "engine/ui/grid_layout.h"
 #include "game/activities/matching/controller.h"
 
-namespace game {
+namespace game::matching {
 
 using engine::GameObject;
 
@@ -123,4 +123,4 @@ void eslestirDrag::update() {
     transform().localPosition = {p.x, p.y, 0};
 }
 
-}  // namespace game
+}  // namespace game::matching

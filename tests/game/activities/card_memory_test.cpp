@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
 #include "game/activities/card_memory/controller.h"
+#include "game/activities/kinds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -13,7 +14,7 @@ class CardMemoryTest : public ActivityTest {
   protected:
     void SetUp() override {
         ActivityTest::SetUp();
-        game::registerCardMemoryScene();
+        game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::tutorialKart, 1);
     }
     void open(std::vector<Q> questions) {
@@ -27,8 +28,8 @@ class CardMemoryTest : public ActivityTest {
         tap("playbutton");
         ASSERT_TRUE(runUntil([&] { return ctrl().oyunBaladiIsOpen; }, 7));
     }
-    game::controller& ctrl() {
-        return *scene().find("controller")->getComponent<game::controller>();
+    game::card_memory::controller& ctrl() {
+        return *scene().find("controller")->getComponent<game::card_memory::controller>();
     }
     std::vector<std::string> dealt() {
         std::vector<std::string> out;

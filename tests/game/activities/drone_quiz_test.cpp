@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/drone_quiz/controller.h"
+#include "game/activities/kinds.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
@@ -21,7 +22,7 @@ class DroneQuizTest : public ActivityTest {
   protected:
     void SetUp() override {
         ActivityTest::SetUp();
-        game::registerDroneQuizScene();
+        game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::tutorialDrone, 1);
     }
     std::vector<Q> questions(int n) {
@@ -37,8 +38,8 @@ class DroneQuizTest : public ActivityTest {
         SceneManager::loadImmediately("DQQ01");
         run(0.2);
     }
-    game::gameManager& ctrl() {
-        return *scene().find("gameController")->getComponent<game::gameManager>();
+    game::drone_quiz::gameManager& ctrl() {
+        return *scene().find("gameController")->getComponent<game::drone_quiz::gameManager>();
     }
     /// Opens with `n` questions and presses play.
     void play(int n) {
@@ -59,7 +60,7 @@ class DroneQuizTest : public ActivityTest {
         for (auto& h : ctrl().dronlar) out.push_back(h.get());
         return out;
     }
-    engine::Image& picture(GameObject& d) { return *game::dronePicture(d); }
+    engine::Image& picture(GameObject& d) { return *game::drone_quiz::dronePicture(d); }
     GameObject* rightDrone() {
         for (GameObject* d : drones())
             if (picture(*d).sprite == ctrl().soruListTMP.front()->Cevap) return d;
@@ -82,7 +83,7 @@ class DroneQuizTest : public ActivityTest {
         ASSERT_TRUE(h);
         tap(*h);
     }
-    bool lifting(GameObject& d) { return d.getComponent<game::targetMovement>()->isMove; }
+    bool lifting(GameObject& d) { return d.getComponent<game::drone_quiz::targetMovement>()->isMove; }
     bool tappable(GameObject& d) {
         auto* b = d.getComponent<engine::Button>();
         return b && b->enabled() && b->interactable();

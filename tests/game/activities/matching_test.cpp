@@ -10,14 +10,15 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/kinds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
 namespace acttest {
 namespace {
 
-using game::eslestirController;
-using game::eslestirDrag;
+using game::matching::eslestirController;
+using game::matching::eslestirDrag;
 
 class MatchingTest : public ActivityTest {
   protected:
@@ -34,7 +35,7 @@ class MatchingTest : public ActivityTest {
 
     /// Opens "HWL01" over `qs` with its tutorial already seen.
     void open(const std::vector<Q>& qs) {
-        game::registerMatchingScene();
+        game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::tutorialEsbul, 1);
         catalogue({{"Hayvanlar", "Eşleştir", "esle", "HWL01", qs}});
         SceneManager::loadImmediately("HWL01");

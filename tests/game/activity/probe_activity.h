@@ -24,6 +24,7 @@ class probeController : public game::ActivityControllerOf<probeItem> {
         game::ActivityTraits t;
         t.sceneName = "TST01";
         t.usesSounds = false;
+        t.needs = {true, false, true};
         return t;
     }
 
@@ -32,27 +33,17 @@ class probeController : public game::ActivityControllerOf<probeItem> {
     int total = 1, right = 0;
     int questionTimeUps = 0;
 
-    probeController() : ActivityControllerOf<probeItem>(nextTraits, soruList) {}
+    probeController()
+        : ActivityControllerOf<probeItem>(nextTraits, soruList,
+                                          {.key = &probeItem::key,
+                                           .texts = {&probeItem::soru},
+                                           .pictures = {&probeItem::resim},
+                                           .pictureFlag = &probeItem::isSprite,
+                                           .sound = &probeItem::ses,
+                                           .soundFlag = &probeItem::isSound}) {}
     const char* typeName() const override { return "probeController"; }
 
   protected:
-    std::shared_ptr<probeItem> makeItem(const questionsModel& q) override {
-        auto item = std::make_shared<probeItem>();
-        item->soru = q.text;
-        item->key = q.key;
-        return item;
-    }
-    void pictureLoaded(probeItem& item, engine::SpritePtr s) override {
-        item.resim = std::move(s);
-        item.isSprite = true;
-    }
-    void soundLoaded(probeItem& item, std::shared_ptr<engine::AudioClip> clip) override {
-        item.ses = std::move(clip);
-        item.isSound = true;
-    }
-    bool keepItem(const probeItem& item) const override {
-        return item.isSprite && item.soru && (!traits().usesSounds || item.isSound);
-    }
     void playEntry() override {
         ++plays;
         startPlayPanels(true, true);

@@ -38,6 +38,7 @@ TEST_F(QuestionListTest, LookupCollectsEveryMatchingUnitAndActivityInCatalogueOr
 TEST_F(QuestionListTest, PruningKeepsOnlyItemsWhoseMediaLoadedAfterATenthOfASecond) {
     game::ActivityTraits traits = probeController::defaults();
     traits.usesSounds = true;
+    traits.needs.sound = true;
     catalogue({{"U",
                 "Etkinlik",
                 "k",

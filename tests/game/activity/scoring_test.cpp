@@ -138,15 +138,28 @@ TEST_F(EndGameTest, TimedEndWaitsFirstAndAfterEachBurst) {
     open(traits);
     probe().right = 1;
     probe().endGame();
-    EXPECT_FALSE(probe().oyunBitti);
-    run(0.25);
+    // The end is marked at once, so nothing plays on during the first wait.
     EXPECT_TRUE(probe().oyunBitti);
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 0u);
+    run(0.25);
     EXPECT_EQ(scene().findAll("confetiFX").size(), 1u);
     run(0.5);
     EXPECT_EQ(scene().findAll("confetiFX").size(), 2u);
     EXPECT_EQ(litStars(), 0);
     run(0.5);
     EXPECT_EQ(litStars(), 1);
+}
+
+TEST_F(EndGameTest, ASecondEndDuringTheFirstWaitIsIgnored) {
+    auto traits = probeController::defaults();
+    traits.endInitialWaitSec = 0.2;
+    open(traits);
+    probe().right = 1;
+    probe().endGame();
+    run(0.1);
+    probe().endGame();
+    run(0.5);
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 2u) << "one end: two bursts, not four";
 }
 
 }  // namespace

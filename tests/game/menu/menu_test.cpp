@@ -10,6 +10,7 @@
 #include "game/cache/csms_data_download.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
+#include "game/activities/kinds.h"
 #include "game/menu/game_menu_controller.h"
 #include "game/menu/menu_scenes.h"
 #include "game/menu/small_menus.h"
@@ -53,6 +54,7 @@ class Menu : public Loopback {
         Loopback::SetUp();
         static bool once = [] {
             registerMenuScenes();
+            registerActivityKinds();
             return true;
         }();
         (void)once;
