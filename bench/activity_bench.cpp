@@ -28,7 +28,9 @@ struct CardMemoryInPlay : ActivitySceneBench {
         for (int i = 0; i < 400; ++i) step();  // past the preview
         ok = ctrl() && ctrl()->oyunBaladiIsOpen;
     }
-    game::card_memory::controller* ctrl() { return find<game::card_memory::controller>("controller"); }
+    game::card_memory::controller* ctrl() {
+        return find<game::card_memory::controller>("controller");
+    }
     // A wrong pair every 180 frames: the first cat and the first dog.
     void playFrame() {
         if (++frame % 180 == 0) {

@@ -28,7 +28,9 @@ struct DronesInFlight : ActivitySceneBench {
         for (int i = 0; i < 300; ++i) step();  // the first drones are up
         ok = ctrl() && ctrl()->dronlar.size() == 3;
     }
-    game::drone_quiz::gameManager* ctrl() { return find<game::drone_quiz::gameManager>("gameController"); }
+    game::drone_quiz::gameManager* ctrl() {
+        return find<game::drone_quiz::gameManager>("gameController");
+    }
     void playFrame() {
         for (auto& h : ctrl()->dronlar)
             if (GameObject* d = h.get()) {

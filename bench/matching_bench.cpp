@@ -10,8 +10,8 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
-#include "game/activities/matching/controller.h"
 #include "game/activities/kinds.h"
+#include "game/activities/matching/controller.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace {
@@ -55,7 +55,9 @@ struct CardInHand : ActivitySceneBench {
         ok = card->parent() && card->parent()->name == "Canvas";
     }
     ~CardInHand() { Input::reset(); }
-    game::matching::eslestirController* ctrl() { return find<game::matching::eslestirController>("control"); }
+    game::matching::eslestirController* ctrl() {
+        return find<game::matching::eslestirController>("control");
+    }
     GameObject* firstWordCard() {
         auto* c = ctrl();
         return c && c->txtItemParent && c->txtItemParent->childCount() > 0

@@ -131,9 +131,11 @@ class ActivityController : public engine::Behaviour {
     void start() override;
     void update() override;
 
-  protected:
-    /// The question list's length (the typed layer knows the list).
+    /// The question list's length (the typed layer knows the list): after pruning, the
+    /// questions that take part.
     virtual size_t questionCount() const = 0;
+
+  protected:
     /// Catalogue lookup and question list; starts gotoEdit.
     virtual void jsonParse() = 0;
     /// The controller's play entry (playButton, oyunBaslat, baslat ...).

@@ -74,6 +74,8 @@ class ActivityControllerOf : public ActivityController {
         startCoroutine(gotoEdit());
     }
 
+    size_t questionCount() const override { return list_.size(); }
+
     /// Loads the cached picture `url` (a file name in the app data directory) into `newItem`.
     /// `csmItem` is the catalogue question; it is carried, not read.
     engine::Task spriteAdd(std::string url, questionsModel csmItem, ItemPtr newItem) {
@@ -153,8 +155,6 @@ class ActivityControllerOf : public ActivityController {
     /// Before and after the pruning walk (logging, working copies, caps).
     virtual void beforePrune() {}
     virtual void afterPrune() {}
-
-    size_t questionCount() const override { return list_.size(); }
 
   private:
     static std::string mediaRequest(const std::string& name) {

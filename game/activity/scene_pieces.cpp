@@ -8,9 +8,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/activity/effects.h"
+#include "game/activity/sounds.h"
 #include "game/kit/art.h"
 #include "game/kit/widgets.h"
-#include "game/activity/sounds.h"
 
 namespace game {
 
@@ -273,8 +273,8 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
                               icon(scene, Icon::Play, 128), "Devam");
     auto& music = makeButton(scene, "sesAcik", &menu, buttonSize, look::kAccent, look::kAccentLip,
                              icon(scene, Icon::MusicOn, 128), "Müzik");
-    auto& retry = makeButton(scene, "retryGame", &menu, buttonSize, look::kPrimary, look::kPrimaryLip,
-                             icon(scene, Icon::Retry, 128), "Tekrar");
+    auto& retry = makeButton(scene, "retryGame", &menu, buttonSize, look::kPrimary,
+                             look::kPrimaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
     auto& home = makeButton(scene, "anaMenu", &menu, buttonSize, Color::hex(0x4FA3E0),
                             Color::hex(0x2D77B3), icon(scene, Icon::Home, 128), "Ana Menü");
     auto& title = makeLabel(scene, "solMenuBaslik", &menu, {360, 90}, "Mola", 64);

@@ -22,8 +22,8 @@
 #include "engine/zip/zip_archive.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/culture.h"
-#include "game/kit/widgets.h"
 #include "game/catalogue/settings_keys.h"
+#include "game/kit/widgets.h"
 
 namespace game {
 

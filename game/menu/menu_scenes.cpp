@@ -18,14 +18,14 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/activities/kinds.h"
 #include "game/cache/bulk_download_part.h"
 #include "game/cache/csms_data_download.h"
 #include "game/cache/data_bar.h"
-#include "game/activities/kinds.h"
-#include "game/kit/widgets.h"
 #include "game/catalogue/db_menager.h"
-#include "game/menu/game_menu_controller.h"
 #include "game/kit/art.h"
+#include "game/kit/widgets.h"
+#include "game/menu/game_menu_controller.h"
 #include "game/menu/small_menus.h"
 
 namespace game {

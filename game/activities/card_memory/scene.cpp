@@ -8,12 +8,12 @@
 #include "engine/ui/text.h"
 #include "game/activities/card_memory/controller.h"
 #include "game/activity/effects.h"
-#include "game/kit/art.h"
-#include "game/kit/widgets.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
 #include "game/catalogue/db_menager.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 
 namespace game::card_memory {
 
@@ -161,6 +161,5 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
          {"Bütün eşleri bulunca yıldızları kazanırsın. Hadi başlayalım!", "tutorialKart-4.mp3",
           nullptr, true}});
 }
-
 
 }  // namespace game::card_memory

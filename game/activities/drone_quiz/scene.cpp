@@ -12,12 +12,12 @@
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/effects.h"
-#include "game/kit/art.h"
-#include "game/kit/widgets.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
 #include "game/catalogue/db_menager.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 
 namespace game::drone_quiz {
 
@@ -90,7 +90,8 @@ GameObject& buildDrone(Scene& scene, const std::string& name, Color face, Color 
     hullImg.setPanel(hs);
     auto& eye = shape(scene, "goz", &hull, {52, 52}, {0, 6}, Image::Shape::Ellipse, Color::white());
     eye.panel.outlineWidth = 4;
-    shape(scene, "gozBebek", &eye.gameObject(), {24, 24}, {0, 0}, Image::Shape::Ellipse, look::kInk);
+    shape(scene, "gozBebek", &eye.gameObject(), {24, 24}, {0, 0}, Image::Shape::Ellipse,
+          look::kInk);
     shape(scene, "isik", &hull, {14, 14}, {-62, 14}, Image::Shape::Ellipse, look::kStar);
     shape(scene, "isik2", &hull, {14, 14}, {62, 14}, Image::Shape::Ellipse, look::kStar);
 
@@ -298,6 +299,5 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
          {"Üç kalbin var, dronelar kaçmadan doğru resmi bul. Hadi başlayalım!",
           "tutorialDrone-3.mp3", nullptr, true}});
 }
-
 
 }  // namespace game::drone_quiz

@@ -51,13 +51,14 @@ void play(engine::AudioSource* source, const std::shared_ptr<engine::AudioClip>&
 }  // namespace
 
 eslestirController::eslestirController(const ActivityKind& kind)
-    : ActivityControllerOf<eslestirSorular>(matchingTraits(kind), _soruList,
-                                            {.key = &sorular::key,
-                                             .texts = {&sorular::soru, &sorular::cevap},
-                                             .pictures = {&sorular::soruImage, &sorular::konumImage},
-                                             .pictureFlag = &sorular::isSprite,
-                                             .sound = &sorular::soruSesi,
-                                             .soundFlag = &sorular::isSound}) {}
+    : ActivityControllerOf<eslestirSorular>(
+          matchingTraits(kind), _soruList,
+          {.key = &sorular::key,
+           .texts = {&sorular::soru, &sorular::cevap},
+           .pictures = {&sorular::soruImage, &sorular::konumImage},
+           .pictureFlag = &sorular::isSprite,
+           .sound = &sorular::soruSesi,
+           .soundFlag = &sorular::isSound}) {}
 
 int eslestirController::computeScore() {
     return scoreHesaplaQuiz(soruSayisi, dogruSayisi - ucluYanlisSay);

@@ -12,12 +12,12 @@
 #include "engine/ui/text.h"
 #include "game/activities/matching/controller.h"
 #include "game/activity/effects.h"
-#include "game/kit/art.h"
-#include "game/kit/widgets.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
 #include "game/catalogue/db_menager.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 
 namespace game::matching {
 
@@ -199,8 +199,9 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.imgItem = [](Scene& s) -> GameObject& { return buildPictureCard(s); };
 
     // The word is only heard: the big speaker says it again.
-    auto& repeat = makeButton(scene, "sesTekrar", &board, {150, 150}, look::kAccent, look::kAccentLip,
-                              emoji(scene, "speaker-high-volume", Icon::MusicOn, 160));
+    auto& repeat =
+        makeButton(scene, "sesTekrar", &board, {150, 150}, look::kAccent, look::kAccentLip,
+                   emoji(scene, "speaker-high-volume", Icon::MusicOn, 160));
     placeAt(repeat.gameObject(), {0.5f, 0.5f}, {-wordsSize.x / 2 - 120, kWordRowY});
     engine::Handle<eslestirController> h(&ctrl);
     repeat.onClick.add([h] {
@@ -261,6 +262,5 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
                    "Hoparlörden bir kelime duyulur. O kelimenin kartını tut ve doğru resmin üstüne "
                    "sürükle. Her üç yanlış bir doğruyu götürür. Süre bitmeden hepsini eşleştir!");
 }
-
 
 }  // namespace game::matching

@@ -10,8 +10,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/drone_quiz/controller.h"
-#include "game/activities/kinds.h"
 #include "game/activities/drone_quiz/drone.h"
+#include "game/activities/kinds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -83,7 +83,9 @@ class DroneQuizTest : public ActivityTest {
         ASSERT_TRUE(h);
         tap(*h);
     }
-    bool lifting(GameObject& d) { return d.getComponent<game::drone_quiz::targetMovement>()->isMove; }
+    bool lifting(GameObject& d) {
+        return d.getComponent<game::drone_quiz::targetMovement>()->isMove;
+    }
     bool tappable(GameObject& d) {
         auto* b = d.getComponent<engine::Button>();
         return b && b->enabled() && b->interactable();

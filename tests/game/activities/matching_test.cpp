@@ -9,8 +9,8 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/activities/matching/controller.h"
 #include "game/activities/kinds.h"
+#include "game/activities/matching/controller.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
