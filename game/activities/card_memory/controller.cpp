@@ -177,8 +177,9 @@ void controller::beforePause() {
 
 void controller::onPause() {
     if (oyunBaladiIsOpen) return;
+    // Covered while the menu is open, but the taps wait for the preview's own end: a resume
+    // must not let pairs be found with every face showing.
     playOnAllCards("itemKapakClose");
-    setTaps(true);
 }
 
 void controller::beforeResume() {

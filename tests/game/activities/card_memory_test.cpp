@@ -205,5 +205,23 @@ TEST_F(CardMemoryTest, PausingDuringThePreviewCoversTheCardsAndResumingUncoversT
     EXPECT_EQ(state(*scene().findAll("w2")[0]), "itemKapakClose");
 }
 
+TEST_F(CardMemoryTest, APauseDuringThePreviewLeavesTheTapsOffUntilThePreviewEnds) {
+    open(pictureQuestions(4));
+    tap("playbutton");
+    run(1.5);
+    tap("pauseBtn");
+    EXPECT_FALSE(tapsOn()) << "no card answers a tap while the menu is open";
+    run(0.6);
+    tap("resume");
+    run(0.5);
+    EXPECT_FALSE(tapsOn()) << "every face still shows";
+    tap("w1", 0);
+    tap("w1", 1);
+    run(0.2);
+    EXPECT_EQ(ctrl().dogruCevapSay, 0) << "no pair is found while the faces show";
+    ASSERT_TRUE(runUntil([&] { return ctrl().oyunBaladiIsOpen; }, 5));
+    EXPECT_TRUE(tapsOn());
+}
+
 }  // namespace
 }  // namespace acttest
