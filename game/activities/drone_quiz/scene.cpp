@@ -256,9 +256,10 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     bubble.hide();
     ctrl.yonergeText = &instruction;
     auto& yonergeAS = scene.createObject("yonergeAS", &hud).addComponent<engine::AudioSource>();
-    // The instruction is heard when the play HUD comes up (there is no recording of it yet).
+    // The instruction is heard when the play HUD comes up.
     yonergeAS.playOnAwake = true;
     ctrl.yonergeAS = &yonergeAS;
+    ctrl.yonergeSes = voice("yonergeDrone-1.mp3");
 
     constexpr float kSide = 88, kGap = 14;
     auto& hearts = engine::createUiObject(scene, "hearts", &hud, {3 * kSide + 2 * kGap, kSide});

@@ -4,10 +4,12 @@
 
 #include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "engine/platform/settings.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/catalogue/settings_keys.h"
 
 namespace game::matching {
 
@@ -66,7 +68,10 @@ int eslestirController::computeScore() {
 
 void eslestirController::afterStart() {
     engine::Input::setMultiTouchEnabled(false);
-    play(as_.get(), yonerge);
+    // On a first visit the tutorial's lines say what to do; the instruction would talk over
+    // them.
+    if (engine::Settings::instance().getInt(settingsKey::tutorialEsbul) > 0)
+        play(as_.get(), yonerge);
 }
 
 void eslestirController::update() {

@@ -373,4 +373,12 @@ TEST_F(DroneQuizTest, HeartsLostToEscapesEndTheActivity) {
 }
 
 }  // namespace
+TEST_F(DroneQuizTest, TheInstructionIsHeardWhenThePlayHudComesUp) {
+    open(questions(3));
+    ASSERT_NE(ctrl().yonergeAS->clip(), nullptr) << "the instruction has a voice";
+    tap("playbutton");
+    run(0.5);
+    EXPECT_TRUE(ctrl().yonergeAS->isPlaying());
+}
+
 }  // namespace acttest

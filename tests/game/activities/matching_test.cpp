@@ -385,4 +385,25 @@ TEST_F(MatchingTest, QuestionsWithoutPictureSoundOrTextAreLeftOut) {
 }
 
 }  // namespace
+// On a first visit the tutorial tells what to do; the instruction would talk over its lines.
+TEST_F(MatchingTest, TheInstructionWaitsForTheTutorialOnAFirstVisit) {
+    game::registerActivityKinds();
+    catalogue({{"Hayvanlar", "Eşleştir", "esle", "HWL01", questions(2)}});
+    SceneManager::loadImmediately("HWL01");
+    engine::AudioSource* voice = nullptr;
+    scene().forEach(
+        [&](GameObject& o) {
+            if (o.name == "tutorialAS") voice = o.getComponent<engine::AudioSource>();
+        },
+        true);
+    ASSERT_NE(voice, nullptr);
+    bool overlap = false;
+    for (int i = 0; i < 6 * 60; ++i) {
+        frame();
+        overlap = overlap || (voice->isPlaying() && ctrl().as_->isPlaying() &&
+                              ctrl().as_->clip() == ctrl().yonerge);
+    }
+    EXPECT_FALSE(overlap);
+}
+
 }  // namespace acttest
