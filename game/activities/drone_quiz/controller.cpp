@@ -138,6 +138,7 @@ engine::Task gameManager::nextQuestion() {
     cevaplanmadiSayac = 0;
     cevaplandiMi = false;
     dronlar.clear();
+    ++soruNo;
 
     correctSprite = dogruCevap->Cevap;
     if (gs) {
@@ -181,6 +182,7 @@ GameObject* gameManager::launch(const engine::Template& tmpl,
     GameObject* canvas = canvasObject();
     GameObject& drone = scene().instantiate(tmpl, {}, 0, canvas);
     if (spawn) drone.transform().localPosition = spawn->transform().localPosition;
+    if (auto* m = movementOf(&drone)) m->soruNo = soruNo;
     if (canvas && spawn && spawn->parent() == canvas) {
         // Drones fly in the spawn points' layer of the canvas: over the field, under the HUD.
         drone.setSiblingIndex(spawn->siblingIndex());

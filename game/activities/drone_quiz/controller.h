@@ -76,6 +76,8 @@ class gameManager : public ActivityControllerOf<droneSoruClass> {
     bool cevaplandiMi = false;
     /// Counted escapes of the current question's drones.
     int cevaplanmadiSayac = 0;
+    /// Launches so far: the number of the question whose drones are in play.
+    int soruNo = 0;
     /// Hearts left; 3 at start, lost in the order lc2, lc1, lc0.
     int lifeCounter = 3;
     engine::Handle<engine::GameObject> lc2, lc1, lc0;

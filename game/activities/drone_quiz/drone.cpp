@@ -43,6 +43,9 @@ void targetMovement::countEscape() {
 }
 
 void targetMovement::onTriggerEnter(engine::Collider& other) {
+    // A drone left flying from an earlier question (its right drone after a wrong tap) is no
+    // longer part of the game: it neither costs the current question nor holds its escapes.
+    if (gameManager* gm = manager(); gm && gm->soruNo != soruNo) return;
     if (secilen) countEscape();
     if (other.gameObject().name != "tetikDelete" || coolDonwn) return;
     countEscape();

@@ -381,4 +381,31 @@ TEST_F(DroneQuizTest, TheInstructionIsHeardWhenThePlayHudComesUp) {
     EXPECT_TRUE(ctrl().yonergeAS->isPlaying());
 }
 
+// After a wrong tap the right drone rises on; when it flies out during the next question it
+// must not count against that question.
+TEST_F(DroneQuizTest, ADroneFlyingOutLateCountsOnlyAgainstItsOwnQuestion) {
+    play(5);
+    waitLaunch();
+    Handle<GameObject> right(rightDrone());
+    tapDrone(wrongDrone());
+    ASSERT_EQ(ctrl().lifeCounter, 2);
+    waitLaunch(8);
+    ASSERT_TRUE(right) << "the first question's right drone is still flying";
+    ASSERT_TRUE(lifting(*right));
+    const float exitY =
+        scene().find("tetikDelete")->getComponent<engine::BoxCollider2D>()->bounds().y;
+    right->transform().setPosition({right->transform().position().x, exitY + 0.5f, 0});
+    run(0.1);
+    EXPECT_EQ(ctrl().cevaplanmadiSayac, 0);
+    EXPECT_FALSE(game::drone_quiz::targetMovement::coolDonwn)
+        << "nor hold back the escapes of the drones now in play";
+
+    // The new question's own drones still count.
+    for (GameObject* d : drones())
+        d->transform().setPosition({d->transform().position().x, exitY + 0.5f, 0});
+    run(0.1);
+    EXPECT_EQ(ctrl().cevaplanmadiSayac, 1);
+    EXPECT_EQ(ctrl().lifeCounter, 2);
+}
+
 }  // namespace acttest
