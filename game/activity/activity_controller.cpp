@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/time_holds.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game {
@@ -133,9 +134,11 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
                 button->setEnabled(on);
     };
     if (x == 1) {
-        co_await engine::wait(0.5);
+        // A game already held (an information panel is open) lets no game time pass: the
+        // buttons come at once, or the menu could never be closed.
+        if (!TimeHolds::of(scene()).held()) co_await engine::wait(0.5);
         switchButtons(true);
-        if (traits_.menuFreezesGame) Time::setTimeScale(0);
+        if (traits_.menuFreezesGame) TimeHolds::of(scene()).hold(this);
         openSequence_ = 0;
     } else {
         switchButtons(false);
@@ -145,7 +148,7 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
 void ActivityController::resume() {
     beforeResume();
     if (!resumeAllowed()) return;
-    if (traits_.menuFreezesGame) Time::setTimeScale(1);
+    if (traits_.menuFreezesGame) TimeHolds::of(scene()).release(this);
     // A close inside the first half second must not let the pending open freeze the game later.
     if (openSequence_) {
         stopCoroutine(openSequence_);

@@ -408,4 +408,35 @@ TEST_F(DroneQuizTest, ADroneFlyingOutLateCountsOnlyAgainstItsOwnQuestion) {
     EXPECT_EQ(ctrl().lifeCounter, 2);
 }
 
+// The information panel and the side menu both hold the game; whichever order they are opened
+// and closed in, the pupil gets back to play.
+TEST_F(DroneQuizTest, TheInformationPanelAndTheSideMenuHoldTheGameTogetherAndLetGo) {
+    play(5);
+    waitLaunch();
+    tap("open");
+    ASSERT_EQ(Time::timeScale(), 0) << "the information panel holds the game";
+    tap("pause");
+    runRealtime(1.0);
+    auto* resume = scene().find("resume")->getComponent<engine::Button>();
+    EXPECT_TRUE(resume->enabled()) << "the side menu's buttons work on a held game";
+    tap("resume");
+    EXPECT_FALSE(ctrl().solMenuIsOpen);
+    EXPECT_EQ(Time::timeScale(), 0) << "the information panel still holds it";
+    tap("close");
+    EXPECT_EQ(Time::timeScale(), 1);
+
+    // The other order: the menu first, then the panel once the menu is closed.
+    run(1.0);  // the menu slides out
+    tap("pause");
+    run(0.6);
+    ASSERT_EQ(Time::timeScale(), 0);
+    tap("resume");
+    tap("open");
+    tap("close");
+    EXPECT_EQ(Time::timeScale(), 1);
+    const double t0 = Time::time();
+    run(0.5);
+    EXPECT_GT(Time::time(), t0 + 0.4) << "play goes on";
+}
+
 }  // namespace acttest
