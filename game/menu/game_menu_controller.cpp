@@ -76,8 +76,7 @@ void gameMenuController::start() {
             if (!m) return;
             engine::log::warning("download failed at " + name + "; warning shown");
             if (auto* g = m->loadingBar.get()) g->hide();
-            if (auto* t = m->uyariText.get()) t->setText(kDownloadFailedText);
-            if (auto* p = m->uyariPanel.get()) p->show();
+            m->launchFailed(kDownloadFailedText);
         };
     }
     sesOpenAndClose();
@@ -163,8 +162,11 @@ void gameMenuController::uniteButton(GameObject& button) {
 }
 
 void gameMenuController::sahneYukle(GameObject& button) {
+    // One launch at a time: a second tap would rewrite the selection under the first one.
+    if (launching_) return;
     DBMenager::pencereKonun = 1;
     if (button.name == "videoGame") {
+        launching_ = true;
         if (auto* g = loadingBar.get()) g->show();
         startCoroutine(loadingPlay(button.tag));
         return;
@@ -179,6 +181,7 @@ void gameMenuController::sahneYukle(GameObject& button) {
     DBMenager::csmsName = n.substr(0, a);
     DBMenager::csmsKey = n.substr(a + 1, b - a - 1);
     DBMenager::csmsCode = n.substr(b + 1);
+    launching_ = true;
     urlListAdd(button);
 }
 
@@ -193,6 +196,12 @@ void gameMenuController::pencereKonum() {
     if (auto* g = sahneGecis.get()) g->hide();
     if (auto* g = bulutMove.get()) g->show();
     if (auto* g = uyariPanel.get()) g->hide();
+}
+
+void gameMenuController::launchFailed(const std::string& text) {
+    launching_ = false;
+    if (auto* t = uyariText.get()) t->setText(text);
+    if (auto* p = uyariPanel.get()) p->show();
 }
 
 void gameMenuController::uyariKapat() {
@@ -387,6 +396,7 @@ bool gameMenuController::lastDateUpdateControl(const unitsModel& projeUnite,
 void gameMenuController::urlListAdd(GameObject& button) {
     fileControl();
     if (AvailableCounter <= 1) {
+        launching_ = false;
         pencereKonum();
         return;
     }
@@ -437,8 +447,7 @@ engine::Task gameMenuController::internetConnectionCheck(engine::Handle<GameObje
     if (!req->ok()) {
         engine::log::error("HATA : " + req->error());
         engine::log::error("Bağlantı hatası veya internet yok");
-        if (auto* t = uyariText.get()) t->setText(kNoConnectionText);
-        if (auto* p = uyariPanel.get()) p->show();
+        launchFailed(kNoConnectionText);
         co_return;
     }
     info("Bağlantı başarılı");
