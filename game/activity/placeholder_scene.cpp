@@ -10,7 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activity/activity_kind.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
 #include "game/kit/widgets.h"
 
 namespace game {

@@ -14,7 +14,7 @@
 #include "engine/platform/app_paths.h"
 #include "engine/render/texture.h"
 #include "game/activity/activity_controller.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
 
 namespace game {
 

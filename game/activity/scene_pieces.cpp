@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/camera.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -26,16 +27,6 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
-
-// Binds a tap to an operation of the controller, through a handle so a tap after the
-// controller is gone does nothing.
-template <class C, class Fn>
-void bind(engine::Button& button, C& ctrl, Fn fn) {
-    engine::Handle<C> h(&ctrl);
-    button.onClick.add([h, fn] {
-        if (C* c = h.get()) fn(*c);
-    });
-}
 
 Image& addImage(GameObject& obj, engine::SpritePtr sprite, bool raycast = false) {
     auto& img = obj.addComponent<Image>();
@@ -218,7 +209,7 @@ GameObject& buildPlayPanel(Scene& scene, const ActivityScene& parts, ActivityCon
     auto& play = makeButton(scene, "playbutton", &panel, {260, 220}, look::kSuccess,
                             look::kSuccessLip, icon(scene, Icon::Play, 192));
     play.gameObject().transform().localPosition = {0, -110, 0};
-    bind(play, ctrl, [](ActivityController& c) { c.checkPlayable(); });
+    engine::bindClick(play, ctrl, [](ActivityController& c) { c.checkPlayable(); });
 
     auto& an = panel.addComponent<Animator>();
     an.addState("playPanelIdle");
@@ -250,7 +241,7 @@ engine::Button& buildPauseButton(Scene& scene, const ActivityScene& parts, Activ
     auto& b = makeButton(scene, std::move(name), parts.hud, {120, 120}, look::kPrimary,
                          look::kPrimaryLip, icon(scene, Icon::Pause, 128));
     placeAt(b.gameObject(), {0, 1}, {94, -90});
-    bind(b, ctrl, [](ActivityController& c) { c.pause(); });
+    engine::bindClick(b, ctrl, [](ActivityController& c) { c.pause(); });
     return b;
 }
 
@@ -296,10 +287,10 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
     cover.transform().localPosition = {0, 0, 0};
 
     for (engine::Button* b : {&resume, &music, &retry, &home}) b->setEnabled(false);
-    bind(resume, ctrl, [](ActivityController& c) { c.resume(); });
-    bind(music, ctrl, [](ActivityController& c) { c.muzikKapat(); });
-    bind(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
-    bind(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
+    engine::bindClick(resume, ctrl, [](ActivityController& c) { c.resume(); });
+    engine::bindClick(music, ctrl, [](ActivityController& c) { c.muzikKapat(); });
+    engine::bindClick(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
+    engine::bindClick(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
 
     auto& an = menu.addComponent<Animator>();
     an.addState("solMenuKapali", slideClip(0.05f, layout, kShift, kShift, Ease::Linear));
@@ -409,11 +400,11 @@ GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityCo
     auto& retry = makeButton(scene, "retryGame", &board, {330, 130}, look::kPrimary,
                              look::kPrimaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
     retry.gameObject().transform().localPosition = {-185, -280, 0};
-    bind(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
+    engine::bindClick(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
     auto& home = makeButton(scene, "anaMenu", &board, {330, 130}, Color::hex(0x4FA3E0),
                             Color::hex(0x2D77B3), icon(scene, Icon::Home, 128), "Ana Menü");
     home.gameObject().transform().localPosition = {185, -280, 0};
-    bind(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
+    engine::bindClick(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
 
     auto& pos1 = engine::createUiObject(scene, "confetiFxPos1", parts.panels, {10, 10});
     placeAt(pos1, {0.15f, 0}, {0, 40});
@@ -496,14 +487,9 @@ GameObject& buildInfoPanel(Scene& scene, const ActivityScene& parts, TutorialCon
     auto& close = makeButton(scene, "close", &panel, {120, 120}, look::kError, Color::hex(0xC73A3F),
                              icon(scene, Icon::Close, 128));
     close.gameObject().transform().localPosition = {490, 250, 0};
-    engine::Handle<TutorialController> h(&tutorial);
-    engine::Handle<GameObject> openObj(&open.gameObject()), closeObj(&close.gameObject());
-    open.onClick.add([h, openObj] {
-        if (h && openObj) h->info(*openObj);
-    });
-    close.onClick.add([h, closeObj] {
-        if (h && closeObj) h->info(*closeObj);
-    });
+    auto info = [](TutorialController& t, GameObject& item) { t.info(item); };
+    engine::bindClick(open, tutorial, open.gameObject(), info);
+    engine::bindClick(close, tutorial, close.gameObject(), info);
     tutorial.infoPanel = &panel;
     panel.hide();
     return panel;

@@ -18,8 +18,8 @@
 #include "game/cache/cache_names.h"
 #include "game/cache/csms_data_download.h"
 #include "game/cache/update_records.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/game_config.h"
+#include "game/catalogue/selection_state.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game {

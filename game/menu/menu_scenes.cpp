@@ -11,6 +11,7 @@
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "engine/render/camera.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/grid_layout.h"
@@ -22,7 +23,7 @@
 #include "game/cache/bulk_download_part.h"
 #include "game/cache/csms_data_download.h"
 #include "game/cache/data_bar.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
 #include "game/kit/art.h"
 #include "game/kit/widgets.h"
 #include "game/menu/game_menu_controller.h"
@@ -140,18 +141,13 @@ void buildMenu(Scene& s) {
 
     auto& ctrlObj = s.createObject("gameMenuController");
     auto& m = ctrlObj.addComponent<gameMenuController>();
-    engine::Handle<gameMenuController> mh(&m);
-    auto call = [mh](void (gameMenuController::*op)()) {
-        return [mh, op] {
-            if (auto* c = mh.get()) (c->*op)();
-        };
+    auto call = [&m](engine::Button& b, void (gameMenuController::*op)()) {
+        engine::bindClick(b, m, [op](gameMenuController& c) { (c.*op)(); });
     };
     // A button bound to an operation that takes the button itself (unit and activity buttons).
-    auto callWith = [mh](void (gameMenuController::*op)(GameObject&), GameObject& btn) {
-        return [mh, op, bh = engine::Handle<GameObject>(&btn)] {
-            if (auto* c = mh.get())
-                if (auto* g = bh.get()) (c->*op)(*g);
-        };
+    auto callWith = [&m](engine::Button& b, void (gameMenuController::*op)(GameObject&)) {
+        engine::bindClick(b, m, b.gameObject(),
+                          [op](gameMenuController& c, GameObject& g) { (c.*op)(g); });
     };
 
     for (const ActivityKind& k : activityKinds())
@@ -177,12 +173,12 @@ void buildMenu(Scene& s) {
         face.setSiblingIndex(0);
         lbl->setParent(&face, false);
         m.uniteButtonList.push_back(&btn);
-        b.onClick.add(callWith(&gameMenuController::uniteButton, btn));
+        callWith(b, &gameMenuController::uniteButton);
     }
     auto& exitBtn = badgeButton(s, "exitGame", &unitScreen,
                                 menuSprite(s, "door", 128, "exitGame", "X", "#FF5A5F"), {130, 130});
     corner(exitBtn.gameObject(), {0, 1}, {40, -40}, {130, 130});
-    exitBtn.onClick.add(call(&gameMenuController::exitGame));
+    call(exitBtn, &gameMenuController::exitGame);
     auto& aboutBtn =
         badgeButton(s, "hakkinda", &unitScreen,
                     menuSprite(s, "information", 128, "hakkinda", "i", "#8B5CF6"), {130, 130});
@@ -190,7 +186,7 @@ void buildMenu(Scene& s) {
     aboutBtn.onClick.add([] { engine::SceneManager::load(kAboutScene); });
     auto& musicMain = iconButton(s, "muzikAnaMenuButton", &unitScreen, m.acikSprite, {130, 130});
     corner(*musicMain.gameObject().parent(), {1, 1}, {-40, -40}, {130, 130});
-    musicMain.onClick.add(call(&gameMenuController::muzikKapatAnaMenu));
+    call(musicMain, &gameMenuController::muzikKapatAnaMenu);
     m.muzikAnaMenuButton = &musicMain.gameObject();
 
     // ---- Clouds behind the activity list ----
@@ -243,15 +239,15 @@ void buildMenu(Scene& s) {
         picImg.raycastTarget = false;
         look::label(s, "label", &go, "", {280, 64}, 36, {0, -78});
         m.etkinlikButtonList.push_back(&go);
-        b.onClick.add(callWith(&gameMenuController::sahneYukle, go));
+        callWith(b, &gameMenuController::sahneYukle);
     }
     auto& home = badgeButton(s, "homeButton", &actScreen,
                              menuSprite(s, "house", 128, "homeButton", "<", "#FF8A3D"), {130, 130});
     corner(home.gameObject(), {0, 1}, {40, -40}, {130, 130});
-    home.onClick.add(call(&gameMenuController::homeButton));
+    call(home, &gameMenuController::homeButton);
     auto& musicAct = iconButton(s, "sesKontrolButton", &actScreen, m.acikSprite, {130, 130});
     corner(*musicAct.gameObject().parent(), {1, 1}, {-40, -40}, {130, 130});
-    musicAct.onClick.add(call(&gameMenuController::muzikKapat));
+    call(musicAct, &gameMenuController::muzikKapat);
     m.sesKontrolButton = &musicAct.gameObject();
 
     // ---- Busy layer with the download bar ----
@@ -284,7 +280,7 @@ void buildMenu(Scene& s) {
         &look::label(s, "uyariText", &warnPanel.gameObject(), "", {1160, 280}, 48, {0, 20});
     auto& ok = look::button(s, "uyariKapat", &warnPanel.gameObject(), "Tamam", {380, 130},
                             {0, -200}, look::kSuccess, look::kSuccessLip, 48);
-    ok.onClick.add(call(&gameMenuController::uyariKapat));
+    call(ok, &gameMenuController::uyariKapat);
     warn.hide();
 
     // ---- Transition overlay: fades in over the old screen and out over the new one ----

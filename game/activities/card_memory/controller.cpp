@@ -1,6 +1,7 @@
 #include "game/activities/card_memory/controller.h"
 
 #include "engine/core/random.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -78,11 +79,7 @@ GameObject* controller::deal(const kartlar& k, bool wordCard) {
     }
     card.name = *k.kartCevapText;
     if (auto* tap = tapOf(&card)) {
-        engine::Handle<controller> self(this);
-        engine::Handle<GameObject> cardHandle(&card);
-        tap->onClick.add([self, cardHandle] {
-            if (self && cardHandle) self->clickItem(*cardHandle);
-        });
+        engine::bindClick(*tap, *this, card, [](controller& c, GameObject& g) { c.clickItem(g); });
         tap->setEnabled(false);
     }
     KartObj.emplace_back(&card);

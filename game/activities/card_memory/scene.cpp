@@ -2,6 +2,7 @@
 // card memory tutorial.
 #include "engine/anim/animator.h"
 #include "engine/core/scene_manager.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -11,7 +12,7 @@
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
 #include "game/kit/art.h"
 #include "game/kit/widgets.h"
 
@@ -139,14 +140,9 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     close.gameObject().transform().localPosition = {490, 220, 0};
     info.hide();
     ctrl.infoPanel = &info;
-    engine::Handle<controller> h(&ctrl);
-    engine::Handle<GameObject> openObj(&open.gameObject()), closeObj(&close.gameObject());
-    open.onClick.add([h, openObj] {
-        if (h && openObj) h->info(*openObj);
-    });
-    close.onClick.add([h, closeObj] {
-        if (h && closeObj) h->info(*closeObj);
-    });
+    auto onInfo = [](controller& c, GameObject& item) { c.info(item); };
+    engine::bindClick(open, ctrl, open.gameObject(), onInfo);
+    engine::bindClick(close, ctrl, close.gameObject(), onInfo);
 
     auto& tutorialObj = scene.createObject("kartTutorial");
     auto& tutorial = tutorialObj.addComponent<kartTutorial>();

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/image.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/animation.h"
@@ -188,10 +189,8 @@ GameObject* gameManager::launch(const engine::Template& tmpl,
         drone.setSiblingIndex(spawn->siblingIndex());
     }
     if (auto* button = buttonOf(&drone)) {
-        engine::Handle<gameManager> self(this);
-        engine::Handle<engine::Button> handler(button);
-        button->onClick.add([self, handler] {
-            if (self && handler) self->clickItem(*handler);
+        engine::bindClick(*button, *this, drone, [](gameManager& c, GameObject& d) {
+            if (auto* b = d.getComponent<engine::Button>()) c.clickItem(*b);
         });
     }
     dronlar.emplace_back(&drone);

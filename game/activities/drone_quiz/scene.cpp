@@ -6,6 +6,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -15,7 +16,7 @@
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
 #include "game/kit/art.h"
 #include "game/kit/widgets.h"
 
@@ -243,12 +244,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
         makeButton(scene, "playQuestionSound", &hud, {120, 120}, look::kSuccess, look::kSuccessLip,
                    emoji(scene, "speaker-high-volume", Icon::MusicOn, 128));
     placeAt(repeat.gameObject(), {0, 1}, {244, -90});
-    {
-        engine::Handle<gameManager> h(&ctrl);
-        repeat.onClick.add([h] {
-            if (h) h->playQuestionSound();
-        });
-    }
+    engine::bindClick(repeat, ctrl, [](gameManager& c) { c.playQuestionSound(); });
     auto& bubble = makePanel(scene, "yonergePanel", &hud, {900, 96}, 40);
     bubble.getComponent<Image>()->raycastTarget = false;
     placeAt(bubble, {0.5f, 1}, {0, -90});

@@ -6,6 +6,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -15,7 +16,7 @@
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
 #include "game/kit/art.h"
 #include "game/kit/widgets.h"
 
@@ -203,10 +204,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
         makeButton(scene, "sesTekrar", &board, {150, 150}, look::kAccent, look::kAccentLip,
                    emoji(scene, "speaker-high-volume", Icon::MusicOn, 160));
     placeAt(repeat.gameObject(), {0.5f, 0.5f}, {-wordsSize.x / 2 - 120, kWordRowY});
-    engine::Handle<eslestirController> h(&ctrl);
-    repeat.onClick.add([h] {
-        if (h) h->sesTekrar();
-    });
+    engine::bindClick(repeat, ctrl, [](eslestirController& c) { c.sesTekrar(); });
 
     buildPauseButton(scene, parts, ctrl);
     buildTimeBar(scene, parts, ctrl);

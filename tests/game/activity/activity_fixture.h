@@ -30,8 +30,8 @@
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/firebase_controller.h"
+#include "game/catalogue/selection_state.h"
 
 namespace acttest {
 
