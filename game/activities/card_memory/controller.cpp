@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/mechanics.h"
 
 namespace game::card_memory {
 
@@ -97,17 +98,9 @@ engine::Task controller::kapakOpenAnim() {
     co_await engine::wait(0.5);
     if (itemParent)
         if (auto* grid = itemParent->getComponent<engine::GridLayout>()) grid->setEnabled(false);
-    // Each card trades places with a card picked among all of them (itself included).
-    const int count = static_cast<int>(KartObj.size());
-    for (int i = 0; i < count; ++i) {
-        const int j = engine::Random::range(0, count);
-        GameObject* a = KartObj[static_cast<size_t>(i)].get();
-        GameObject* b = KartObj[static_cast<size_t>(j)].get();
-        if (!a || !b) continue;
-        const engine::Vec3 from = a->transform().localPosition;
-        a->transform().localPosition = b->transform().localPosition;
-        b->transform().localPosition = {from.x, from.y, 0};
-    }
+    std::vector<GameObject*> cards;
+    for (const auto& c : KartObj) cards.push_back(c.get());
+    tradePlaces(cards);
     playOnAllCards("itemKapakOpen");
     co_await engine::wait(5.0);
     playOnAllCards("itemKapakClose");
@@ -134,10 +127,7 @@ void controller::clickItem(GameObject& card) {
         if (_as && yes) _as->playOneShot(yes);
     } else {
         if (_as && no) _as->playOneShot(no);
-        if (++yanlisSay == 3) {
-            yanlisSay = 0;
-            ++ucluYanlisSay;
-        }
+        countWrong(yanlisSay, ucluYanlisSay);
     }
     for (const auto& picked : secilenKartlar)
         if (GameObject* c = picked.get())

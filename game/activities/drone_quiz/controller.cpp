@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/animation.h"
+#include "game/activity/mechanics.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game::drone_quiz {
@@ -316,12 +317,7 @@ void gameManager::loseHeart() {
                         : lifeCounter == 1 ? lc1.get()
                         : lifeCounter == 0 ? lc0.get()
                                            : nullptr;
-    if (!heart) return;
-    heart->hide();
-    if (kalpExpFx) {
-        GameObject& fx = scene().instantiate(kalpExpFx, heart->transform().position(), 0, nullptr);
-        scene().destroy(fx, 2.0);
-    }
+    loseHeartShown(scene(), heart, kalpExpFx);
 }
 
 void gameManager::cevaplanmadiDrone() {

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/mechanics.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game::matching {
@@ -142,17 +143,7 @@ engine::Task eslestirController::itemEkle() {
 }
 
 void eslestirController::shuffle(GameObject* grid) {
-    if (!grid) return;
-    const std::vector<GameObject*> cards = grid->children();
-    const int count = static_cast<int>(cards.size());
-    for (int i = 0; i < count; ++i) {
-        const int j = engine::Random::range(0, count);
-        GameObject* a = cards[static_cast<size_t>(i)];
-        GameObject* b = cards[static_cast<size_t>(j)];
-        const engine::Vec3 from = a->transform().localPosition;
-        a->transform().localPosition = b->transform().localPosition;
-        b->transform().localPosition = {from.x, from.y, 0};
-    }
+    if (grid) tradePlaces(grid->children());
 }
 
 engine::Task eslestirController::wordsAnimPlay() {
@@ -229,10 +220,7 @@ void eslestirController::cevapDogru() {
 }
 
 void eslestirController::yanlisCevap() {
-    if (++yanlisSay == 3) {
-        yanlisSay = 0;
-        ++ucluYanlisSay;
-    }
+    countWrong(yanlisSay, ucluYanlisSay);
 }
 
 engine::Task eslestirController::cevapDogruItemAdd() {
