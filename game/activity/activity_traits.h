@@ -34,11 +34,14 @@ struct ActivityTraits {
         t.minimumToPlay = kind.minimumToPlay;
         t.usesPictures = kind.needs.picture;
         t.usesSounds = kind.needs.sound;
+        t.tutorialKey = kind.tutorialKey;
         return t;
     }
 
     /// The controller's own scene, reloaded by retryGame ("MGL01", ...).
     std::string sceneName;
+    /// Settings key of the kind's tutorial ("" when it has none): 1 once it has been seen.
+    std::string tutorialKey;
     /// What a question must carry to be kept (the kind's row).
     QuestionNeeds needs{true, true, true};
     /// The keep rule of the row: every needed medium loaded, the needed text set.

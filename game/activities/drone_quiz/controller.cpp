@@ -10,7 +10,6 @@
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/animation.h"
 #include "game/activity/mechanics.h"
-#include "game/catalogue/settings_keys.h"
 
 namespace game::drone_quiz {
 
@@ -89,7 +88,7 @@ void gameManager::afterStart() {
 }
 
 void gameManager::yonergeAta() {
-    if (engine::Settings::instance().getInt(settingsKey::tutorialDrone) <= 0) return;
+    if (engine::Settings::instance().getInt(traits_.tutorialKey) <= 0) return;
     if (yonergeAS) yonergeAS->setClip(yonergeSes);
     if (yonergeText) {
         yonergeText->setText(kInstruction);

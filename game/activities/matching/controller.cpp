@@ -10,7 +10,6 @@
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
 #include "game/activity/mechanics.h"
-#include "game/catalogue/settings_keys.h"
 
 namespace game::matching {
 
@@ -71,8 +70,7 @@ void eslestirController::afterStart() {
     engine::Input::setMultiTouchEnabled(false);
     // On a first visit the tutorial's lines say what to do; the instruction would talk over
     // them.
-    if (engine::Settings::instance().getInt(settingsKey::tutorialEsbul) > 0)
-        play(as_.get(), yonerge);
+    if (engine::Settings::instance().getInt(traits_.tutorialKey) > 0) play(as_.get(), yonerge);
 }
 
 void eslestirController::update() {

@@ -7,6 +7,7 @@
 #include "engine/core/scene_manager.h"
 #include "game/activities/kinds.h"
 #include "game/activity/activity_controller.h"
+#include "game/activity/tutorial_controller.h"
 #include "game/menu/game_menu_controller.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -84,6 +85,13 @@ TEST_F(KindsTableTest, AQuestionTheMenuCountsIsOneItsActivityKeeps) {
         ASSERT_NE(ctrl, nullptr);
         run(0.2);
         EXPECT_EQ(static_cast<int>(ctrl->questionCount()), counted) << "the scene's pruning";
+        game::TutorialController* tutorial = nullptr;
+        scene().forEach([&](engine::GameObject& o) {
+            if (!tutorial) tutorial = o.getComponent<game::TutorialController>();
+        });
+        ASSERT_NE(tutorial, nullptr);
+        EXPECT_EQ(tutorial->settingsKey(), kind.tutorialKey)
+            << "the row names the scene's tutorial";
         SceneManager::shutdown();
     }
 }
