@@ -13,6 +13,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/math.h"
+#include "game/activity/drag_glide.h"
 #include "game/activity/question_controller.h"
 
 namespace engine {
@@ -133,30 +134,16 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
 
 /// On every word card: follows the pointer while dragged, judges what the card overlaps at
 /// each physics step, and on release locks the card into its picture, or sends it home.
-class eslestirDrag : public engine::Behaviour {
+class eslestirDrag : public DragGlide {
   public:
     const char* typeName() const override { return "eslestirDrag"; }
 
     /// The objects named "control" (the controller's), "Canvas", "textParent", "imgParent".
     engine::Handle<engine::GameObject> control, canvas, textParent, imgParent;
-    /// Home position and release position, in textParent's space.
-    engine::Vec2 ba, bi;
     /// Verdict of the current overlap: 1 right, -1 wrong, 0 none.
     int ansright = 0;
     /// The picture card's shape that gave the verdict 1.
     engine::Handle<engine::Collider> col;
-    /// Gliding home since timeStartedLerping (game seconds), for lerpTime seconds.
-    bool shouldLerp = false;
-    float timeStartedLerping = 0;
-    float lerpTime = 0.5f;
-    /// Carried for the scene; the glide is timed by lerpTime.
-    float speed = 0.05f;
-
-    /// Starts the glide home from bi.
-    void startLerping();
-    /// start + (end - start) * clamp01((now - timeStartedLerping) / lerpTime), now in game seconds.
-    static engine::Vec2 Lerp(engine::Vec2 start, engine::Vec2 end, float timeStartedLerping,
-                             float lerpTime);
 
     bool wantsPointer() const override { return true; }
     void awake() override;
@@ -166,7 +153,6 @@ class eslestirDrag : public engine::Behaviour {
     void onTriggerEnter(engine::Collider& other) override { judge(other); }
     void onTriggerStay(engine::Collider& other) override { judge(other); }
     void onTriggerExit(engine::Collider& other) override;
-    void update() override;
 
   private:
     eslestirController* controller() const;
