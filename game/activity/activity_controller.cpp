@@ -106,6 +106,17 @@ GameObject* ActivityController::spawnEffect(const engine::Template& tmpl, engine
     return &fx;
 }
 
+GameObject* ActivityController::spawnEffectBeside(const engine::Template& tmpl, GameObject& beside,
+                                                  engine::Vec3 scale, double lifeSec) {
+    if (!tmpl) return nullptr;
+    GameObject* parent = beside.parent();
+    GameObject& fx = scene().instantiate(tmpl, beside.transform().position(), 0, parent);
+    fx.transform().localScale = scale;
+    if (parent) fx.setSiblingIndex(beside.siblingIndex() + 1);
+    scene().destroy(fx, lifeSec);
+    return &fx;
+}
+
 void ActivityController::setMenuCover(bool shown) {
     if (!solMenu) return;
     if (GameObject* cover = solMenu->child(0)) cover->setActive(shown);

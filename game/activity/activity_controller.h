@@ -175,6 +175,11 @@ class ActivityController : public engine::Behaviour {
     /// `lifeSec`. Null when the template is empty.
     engine::GameObject* spawnEffect(const engine::Template& tmpl, engine::Vec3 pos,
                                     std::optional<engine::Vec3> scale, double lifeSec);
+    /// A new effect instance from `tmpl` at `beside`'s position, under `beside`'s parent and
+    /// drawn just over it (effects of an object that flies in a layer), with `scale`, removed
+    /// after `lifeSec`. Null when the template is empty.
+    engine::GameObject* spawnEffectBeside(const engine::Template& tmpl, engine::GameObject& beside,
+                                          engine::Vec3 scale, double lifeSec);
     /// Hides or shows the side menu's first child.
     void setMenuCover(bool shown);
 

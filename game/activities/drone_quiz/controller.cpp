@@ -265,16 +265,9 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
 
     if (es) es->setClip(yanlisClip);
     cevaplandiMi = true;
-    GameObject* canvas = canvasObject();
-    auto burst = [&](const engine::Template& tmpl, float scale) {
-        if (!tmpl) return;
-        GameObject& fx = scene().instantiate(tmpl, drone.transform().position(), 0, canvas);
-        fx.transform().localScale = {scale, scale, 1};
-        if (canvas && drone.parent() == canvas) fx.setSiblingIndex(drone.siblingIndex() + 1);
-        scene().destroy(fx, 5.0);
-    };
-    burst(wrongFX, 2);
-    burst(poofFX, 1);
+    // The bursts fly in the drones' layer of the canvas, just over the drone.
+    spawnEffectBeside(wrongFX, drone, {2, 2, 1}, 5.0);
+    spawnEffectBeside(poofFX, drone, {1, 1, 1}, 5.0);
 
     stopLift(&drone);
     noMoreTaps(&drone);
@@ -337,17 +330,11 @@ void gameManager::cevaplanmadiDrone() {
 
 engine::Task gameManager::droneDusur() {
     co_await engine::wait(0.1);
-    GameObject* canvas = canvasObject();
     for (const auto& h : dronlar) {
         GameObject* d = h.get();
         if (!d) continue;
         noMoreTaps(d);
-        if (poofFX) {
-            GameObject& fx = scene().instantiate(poofFX, d->transform().position(), 0, canvas);
-            fx.transform().localScale = {1, 1, 1};
-            if (canvas && d->parent() == canvas) fx.setSiblingIndex(d->siblingIndex() + 1);
-            scene().destroy(fx, 5.0);
-        }
+        spawnEffectBeside(poofFX, *d, {1, 1, 1}, 5.0);
         stopLift(d);
         scene().destroy(*d, 5.0);
     }
