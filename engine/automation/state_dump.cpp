@@ -11,6 +11,8 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/platform/app_paths.h"
+#include "engine/platform/application.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
@@ -92,11 +94,24 @@ json objectJson(GameObject& obj) {
         j["color"] = color(t->color);
     }
     if (auto* b = obj.getComponent<Button>()) j["interactable"] = b->interactable();
-    if (auto* src = obj.getComponent<AudioSource>(); src && src->clip()) {
-        std::string clip = src->clip()->name();
-        if (auto slash = clip.find_last_of('/'); slash != std::string::npos)
-            clip = clip.substr(slash + 1);
-        j["audio"] = {{"clip", clip}, {"playing", src->isPlaying()}};
+    if (auto* src = obj.getComponent<AudioSource>();
+        src && (src->clip() || src->player().lastClip())) {
+        auto fileName = [](const std::string& clip) {
+            auto slash = clip.find_last_of('/');
+            return slash == std::string::npos ? clip : clip.substr(slash + 1);
+        };
+        json a = {{"clip", src->clip() ? fileName(src->clip()->name()) : ""},
+                  {"playing", src->isPlaying()}};
+        if (src->isQueued()) a["queued"] = true;
+        if (src->role() != AudioRole::Effect)
+            a["role"] = src->role() == AudioRole::Voice ? "voice" : "music";
+        if (src->role() == AudioRole::Music) a["volume"] = r3(src->player().effectiveVolume());
+        // One-shots leave no main clip behind: the last clip started tells a script what sounded.
+        if (const auto& last = src->player().lastClip())
+            a["last"] = {{"clip", fileName(last->name())},
+                         {"time", r3(float(src->player().lastPlayedAt()))},
+                         {"realtime", r3(float(src->player().lastPlayedRealtime()))}};
+        j["audio"] = std::move(a);
     }
     if (auto* a = obj.getComponent<Animator>())
         j["animator"] = {{"state", a->currentState()}, {"time", r3(a->normalizedTime())}};
@@ -120,6 +135,13 @@ json stateDumpJson() {
     d["realtime"] = Time::realtime();
     d["frame"] = Time::frameCount();
     d["timeScale"] = Time::timeScale();
+    // The frame scripts measure positions in, and how it sits in the window.
+    const PixelRect vp = Screen::viewport();
+    d["screen"] = {{"width", Screen::width()},
+                   {"height", Screen::height()},
+                   {"output", json::array({Screen::outputWidth(), Screen::outputHeight()})},
+                   {"viewport", json::array({vp.x, vp.y, vp.w, vp.h})},
+                   {"focused", !Application::paused()}};
     // The store writes its file on every change, so the file is the store.
     d["settings"] = json::object();
     if (const std::string& sp = Settings::instance().path(); !sp.empty()) {
