@@ -437,6 +437,7 @@ GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityCo
 void buildControllerSounds(Scene& scene, const ActivityScene& parts, ActivityController& ctrl,
                            GameObject& owner) {
     auto& theme = scene.createObject("temeAS", &owner).addComponent<engine::AudioSource>();
+    theme.setRole(engine::AudioRole::Music);  // sinks further while a voice speaks
     theme.setClip(themeMusic());
     theme.setVolume(0.35f);  // the theme sits under the voices
     auto& confetti =
@@ -465,6 +466,7 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     text.style.hAlign = engine::HAlign::Left;
     text.gameObject().transform().localPosition = {85, 0, 0};
     auto& as = scene.createObject("tutorialAS", &panel).addComponent<engine::AudioSource>();
+    as.setRole(engine::AudioRole::Voice);
 
     TutorialController::konusmaMetni script;
     for (const TutorialLine& l : lines) {

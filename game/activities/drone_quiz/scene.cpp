@@ -227,6 +227,7 @@ void buildDroneQuiz(Scene& scene) {
 
     auto& gs = scene.createObject("gs", &ctrlObj).addComponent<engine::AudioSource>();
     auto& es = scene.createObject("es", &ctrlObj).addComponent<engine::AudioSource>();
+    gs.setRole(engine::AudioRole::Voice);  // the question's word waits for the tutorial
     ctrl.gs = &gs;
     ctrl.es = &es;
     ctrl.dogruClip = sfx("right");
@@ -255,6 +256,7 @@ void buildDroneQuiz(Scene& scene) {
     auto& yonergeAS = scene.createObject("yonergeAS", &hud).addComponent<engine::AudioSource>();
     // The instruction is heard when the play HUD comes up (there is no recording of it yet).
     yonergeAS.playOnAwake = true;
+    yonergeAS.setRole(engine::AudioRole::Voice);
     ctrl.yonergeAS = &yonergeAS;
 
     constexpr float kSide = 88, kGap = 14;

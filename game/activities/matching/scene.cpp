@@ -237,6 +237,9 @@ void buildMatching(Scene& scene) {
 
     auto& as = scene.createObject("as_", &ctrlObj).addComponent<engine::AudioSource>();
     auto& word = scene.createObject("soruAS", &ctrlObj).addComponent<engine::AudioSource>();
+    // The instruction (on as_) and the word take turns with the tutorial's voice.
+    as.setRole(engine::AudioRole::Voice);
+    word.setRole(engine::AudioRole::Voice);
     ctrl.as_ = &as;
     ctrl.soruAS = &word;
     ctrl.yes = sfx("right");
