@@ -66,6 +66,31 @@ std::optional<Vec2> objectScreenCenter(GameObject& obj) {
     return Vec2{s.x, s.y};
 }
 
+std::optional<Rect> objectScreenRect(GameObject& obj) {
+    CameraView view = Camera::mainView(obj.scene());
+    Vec2 corners[4];
+    if (auto* rt = obj.getComponent<RectTransform>()) {
+        rt->worldCorners(corners);
+    } else if (auto* sr = obj.getComponent<SpriteRenderer>()) {
+        Rect b = sr->worldBounds();
+        corners[0] = {b.x, b.y};
+        corners[1] = {b.x, b.yMax()};
+        corners[2] = {b.xMax(), b.yMax()};
+        corners[3] = {b.xMax(), b.y};
+    } else {
+        return std::nullopt;
+    }
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 c : corners) {
+        Vec3 s = view.worldToScreen({c.x, c.y, 0});
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 std::optional<std::string> objectText(GameObject& obj) {
     if (auto* t = obj.getComponent<Text>()) return t->plainText();
     return std::nullopt;
@@ -82,6 +107,8 @@ json objectJson(GameObject& obj) {
     if (auto c = objectScreenCenter(obj))
         j["screen"] = json::array({std::round(c->x), std::round(c->y)});
     if (auto s = objectWorldSize(obj)) j["size"] = json::array({r3(s->x), r3(s->y)});
+    if (auto r = objectScreenRect(obj))
+        j["screenRect"] = json::array({r3(r->x), r3(r->y), r3(r->w), r3(r->h)});
     if (auto t = objectText(obj)) j["text"] = *t;
     if (auto* sr = obj.getComponent<SpriteRenderer>()) {
         if (sr->sprite) j["sprite"] = sr->sprite->name;
