@@ -295,7 +295,13 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
         objs[i]->transform().localPosition = {layout[i].second.x + kShift, layout[i].second.y, 0};
     cover.transform().localPosition = {0, 0, 0};
 
-    for (engine::Button* b : {&resume, &music, &retry, &home}) b->setEnabled(false);
+    // One family: the captions share the size the longest one fits at.
+    auto captions = std::make_shared<engine::TextSizeGroup>();
+    for (engine::Button* b : {&resume, &music, &retry, &home}) {
+        b->setEnabled(false);
+        if (GameObject* label = b->gameObject().findChild("label"))
+            if (auto* t = label->getComponent<engine::Text>()) t->setSizeGroup(captions);
+    }
     bind(resume, ctrl, [](ActivityController& c) { c.resume(); });
     bind(music, ctrl, [](ActivityController& c) { c.muzikKapat(); });
     bind(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
