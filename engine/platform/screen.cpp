@@ -31,6 +31,11 @@ Vec2 Screen::outputToFrame(Vec2 p) {
             (p.y - float(viewport_.y)) * float(height_) / float(viewport_.h)};
 }
 
+void Screen::setSafeInsets(PixelRect insets) {
+    safeInsets_ = {std::max(0, insets.x), std::max(0, insets.y), std::max(0, insets.w),
+                   std::max(0, insets.h)};
+}
+
 void Screen::setKeepAwake(bool on) {
     keepAwake_ = on;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;

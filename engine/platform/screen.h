@@ -37,6 +37,11 @@ class Screen {
     /// An output pixel position in frame pixels (points outside the viewport map outside the
     /// frame).
     static Vec2 outputToFrame(Vec2 outputPx);
+    /// The frame's edges that the display keeps clear of (a camera cut-out, rounded corners, a
+    /// gesture bar), in frame pixels; all 0 on the desktop. A phone build sets them.
+    static PixelRect safeInsets() { return safeInsets_; }
+    /// x: left, y: top, w: right, h: bottom (each clamped to 0 or more).
+    static void setSafeInsets(PixelRect insets);
     /// On the desktop the orientation is a recorded setting; a phone build would apply it.
     static ScreenOrientation orientation() { return orientation_; }
     static void setOrientation(ScreenOrientation o) { orientation_ = o; }
@@ -50,6 +55,7 @@ class Screen {
     static inline int outputWidth_ = 1280;
     static inline int outputHeight_ = 720;
     static inline PixelRect viewport_{0, 0, 1280, 720};
+    static inline PixelRect safeInsets_{};
     static inline ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;
     static inline bool keepAwake_ = false;
 };

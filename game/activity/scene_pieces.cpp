@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
 #include "engine/ui/slider.h"
 #include "game/activity/effects.h"
 #include "game/activity/icons.h"
@@ -198,6 +199,7 @@ ActivityScene buildActivityScene(Scene& scene, Backdrop backdrop) {
         spaceBackground(scene, *parts.background);
     parts.play = &makeStretched(scene, "oyunKatmani", parts.canvas);
     parts.hud = &makeStretched(scene, "hudKatmani", parts.canvas);
+    parts.hud->addComponent<engine::SafeArea>();  // corner buttons clear of cut-outs
     parts.panels = &makeStretched(scene, "panelKatmani", parts.canvas);
     parts.tutorial = &makeStretched(scene, "tutorialKatmani", parts.canvas);
     parts.menu = &makeStretched(scene, "menuKatmani", parts.canvas);
