@@ -5,7 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/scene_manager.h"
 #include "engine/physics/box_collider2d.h"
-#include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -230,8 +230,8 @@ void buildMatching(Scene& scene) {
         fx.transform().localScale = {45, 45, 1};
         return fx;
     };
-    const float halfW = 5.0f * static_cast<float>(engine::Screen::width()) /
-                        static_cast<float>(std::max(1, engine::Screen::height()));
+    // The view's own width: on a narrow screen the view is widened to 16:9, not cut.
+    const float halfW = engine::Camera::mainView(scene).worldSize().x * 0.5f;
     const float x = halfW * 0.574f, y = 2.5f;
     ctrl.confetiPositions = {{-x, y, 0}, {x, y, 0}, {x, -y, 0}, {-x, -y, 0}};
 
