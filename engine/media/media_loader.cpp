@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +17,23 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/media/png_decode.h"
 
 namespace engine {
 
 namespace {
+
+// The cores this process may run on: a phone's big cores, a container's CPU set or a `taskset`
+// give fewer than the machine has, and more workers than cores only add switching.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Decoding threads shared by every load. Started on the first request, joined at exit.
 class Workers {
@@ -50,7 +64,7 @@ class Workers {
         // SDL_image starts its decoders lazily and without locks; start them here, once.
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         SDL_ClearError();
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = usableCores();
         const int n = int(std::clamp(cores - 1, 2u, 4u));
         for (int i = 0; i < n; ++i) threads_.emplace_back([this] { loop(); });
     }
@@ -147,6 +161,15 @@ Picture MediaLoader::decodePicture(const std::string& path, std::string& error) 
     if (bytes.empty()) {
         error = path + ": empty file";
         return {};
+    }
+    if (isPng(bytes.data(), bytes.size())) {
+        std::string why;
+        SDL_Surface* png = decodePng(bytes.data(), bytes.size(), why);
+        if (!png) {
+            error = path + ": not a picture (" + why + ")";
+            return {};
+        }
+        return Picture{std::shared_ptr<SDL_Surface>(png, SDL_FreeSurface)};
     }
     SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!s) {
