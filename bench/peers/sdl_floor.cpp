@@ -1,6 +1,6 @@
 // The floor under the game's start-up and memory: the least an SDL2 program does to show one
 // frame in a window. It opens the window the game opens (same size and flags), makes the renderer
-// the game would get (SDL_RENDER_DRIVER picks software or opengl, as for the game), fills and
+// the game would get (SDL_RENDER_DRIVER picks software or opengl, with the same hints), fills and
 // presents one frame and exits. With --hold S it keeps the window open for S seconds, presenting
 // every frame, so its resident memory can be read beside the game's.
 #include <SDL.h>
@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        driver && SDL_strcasecmp(driver, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the game does: no GL stack
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | (audio ? SDL_INIT_AUDIO : 0)) != 0) {
         std::fprintf(stderr, "sdl-floor: %s\n", SDL_GetError());
         return 1;

@@ -54,8 +54,9 @@ class AudioPlayer {
     /// Seconds into the main clip (wrapped for a looping clip; 0 when stopped).
     double time() const;
 
-    /// Once per frame (AudioSource calls it): with the mixer, carries a clip whose looping was
-    /// switched on mid-pass over into its looping play.
+    /// Once per frame (AudioSource calls it): with the mixer, starts clips that were asked to
+    /// play while still being decoded, moves a clip started before the sound device opened
+    /// onto it, and carries a clip whose looping was switched on mid-pass into its looping play.
     void update();
 
   private:
@@ -68,6 +69,7 @@ class AudioPlayer {
         double heldSec = 0;    // position when last paused or started
         double resumedAt = 0;  // engine-clock time playback last (re)started
         bool active = false;
+        bool waiting = false;  // on its mixer channel, for a clip still being decoded
     };
     double position(const Voice& v) const;
     bool sounding(const Voice& v) const;
@@ -76,6 +78,7 @@ class AudioPlayer {
     void halt(Voice& v, bool releaseChannel);
     void reapOneShots();
     int mainChannel();
+    void startWaiting(Voice& v);
 
     std::shared_ptr<AudioClip> clip_;
     bool loop_ = false;

@@ -174,10 +174,8 @@ std::shared_ptr<engine::AudioClip> themeClip() {
         std::string dir = engine::AppPaths::assetDir().empty() ? std::string(KELIME_ASSET_DIR)
                                                                : engine::AppPaths::assetDir();
         std::string path = dir + name;
-        if (!engine::fileExists(path)) continue;
-        std::string err;
-        if (auto clip = engine::AudioClip::loadFile(path, err)) return clip;
-        engine::log::warning("theme music: " + err);
+        // Seconds of music: decoded off the game thread, playing once it is in.
+        if (engine::fileExists(path)) return engine::AudioClip::loadFileInBackground(path);
     }
     return nullptr;
 }
