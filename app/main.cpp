@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
                           0.25);  // a stall (window drag, debugger) is one long frame, not a jump
         }
         last = frameStart;
+        if (frameNo == 1) {
+            // What the first frame did not need, once it is on screen: the sound device (tens
+            // of ms with a sound server) and the screen-saver inhibit (a session-bus round trip).
+            AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
+            Screen::setKeepAwake(true);
+        }
 
         Input::beginFrame();
         SDL_Event ev;
@@ -242,10 +248,6 @@ int main(int argc, char** argv) {
                       ms(platformReady - programStart) + " ms, scene build " +
                       ms(sceneBuilt - platformReady) + " ms, frame " + ms(now - sceneBuilt) +
                       " ms)");
-            // What the first frame did not need: the sound device (tens of ms with a sound
-            // server) and the screen-saver inhibit (a session-bus round trip).
-            AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
-            Screen::setKeepAwake(true);
         }
 
         if (opts.headless) {
