@@ -63,6 +63,8 @@ class AudioClip {
     explicit AudioClip(std::string name);
     // Background decode: samples and chunk are written once, before the state turns Ready.
     void fill(std::vector<int16_t> samples);
+    static bool decode(const uint8_t* p, size_t size, std::vector<int16_t>& samples,
+                       std::string& error);
     std::vector<int16_t> samples_;
     std::string name_;
     Mix_Chunk chunk_{};

@@ -26,7 +26,9 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-FileResult writeFileAtomic(const std::string& path, std::string_view bytes) {
+namespace {
+
+FileResult writeWhole(const std::string& path, std::string_view bytes, bool durable) {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return {describe("cannot create a temporary file for", path, errno)};
@@ -44,19 +46,39 @@ FileResult writeFileAtomic(const std::string& path, std::string_view bytes) {
         p += n;
         left -= size_t(n);
     }
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && durable && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(temp.c_str());
         return {describe("cannot write", path, err)};
     }
+    if (!durable) return {};
     // The rename is only durable once the directory entry itself reaches the disk.
     int dirFd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    return {};
+}
+
+}  // namespace
+
+FileResult writeFileAtomic(const std::string& path, std::string_view bytes) {
+    return writeWhole(path, bytes, true);
+}
+
+FileResult writeFileReplacing(const std::string& path, std::string_view bytes) {
+    return writeWhole(path, bytes, false);
+}
+
+FileResult flushFileSystem(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {describe("cannot open", dir, errno)};
+    int err = ::syncfs(fd) != 0 ? errno : 0;
+    ::close(fd);
+    if (err) return {describe("cannot flush", dir, err)};
     return {};
 }
 
