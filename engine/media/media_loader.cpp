@@ -18,6 +18,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/media/jpeg_decode.h"
 #include "engine/media/png_decode.h"
 
 namespace engine {
@@ -262,8 +263,17 @@ Picture MediaLoader::decodePictureMemory(const void* data, size_t size, const st
         }
         return Picture{std::shared_ptr<SDL_Surface>(png, SDL_FreeSurface)};
     }
-    // The decoder is chosen by the bytes just checked; every other format (GIF, SVG, ...) is
-    // left to the game's own art.
+    if (SDL_Surface* jpeg =
+            decodeJpeg(static_cast<const uint8_t*>(data), size, kMaxPictureSide, why)) {
+        if (jpeg->w == w && jpeg->h == h)
+            return Picture{std::shared_ptr<SDL_Surface>(jpeg, SDL_FreeSurface)};
+        SDL_FreeSurface(jpeg);
+        error = name + ": decoded size differs from its header";
+        return {};
+    }
+    // What the direct decoder does not take (CMYK, damage) goes the old way, which also words
+    // the error. The decoder is chosen by the bytes just checked; every other format (GIF,
+    // SVG, ...) is left to the game's own art.
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     SDL_Surface* s = IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
