@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace engine {
 
@@ -73,13 +76,36 @@ FileResult writeFileReplacing(const std::string& path, std::string_view bytes) {
     return writeWhole(path, bytes, false);
 }
 
-FileResult flushFileSystem(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {describe("cannot open", dir, errno)};
-    int err = ::syncfs(fd) != 0 ? errno : 0;
-    ::close(fd);
-    if (err) return {describe("cannot flush", dir, err)};
-    return {};
+FileResult flushFiles(const std::vector<std::string>& paths) {
+    std::mutex mutex;
+    FileResult first;
+    auto note = [&](FileResult r) {
+        std::lock_guard lock(mutex);
+        if (first.ok()) first = std::move(r);
+    };
+    auto flushOne = [&](const std::string& path, bool directory) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+        if (fd < 0) return note({describe("cannot open", path, errno)});
+        if ((directory ? ::fsync(fd) : ::fdatasync(fd)) != 0)
+            note({describe("cannot flush", path, errno)});
+        ::close(fd);
+    };
+    // Flushes issued together share the file system's journal commits, so a group costs about
+    // one flush rather than one per file.
+    const size_t threads = std::min<size_t>(paths.size(), 8);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < paths.size();) flushOne(paths[i], false);
+        });
+    for (auto& t : pool) t.join();
+    std::vector<std::string> dirs;
+    for (const auto& p : paths) dirs.push_back(directoryOf(p));
+    std::sort(dirs.begin(), dirs.end());
+    dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
+    for (const auto& d : dirs) flushOne(d, true);
+    return first;
 }
 
 std::optional<std::string> readFile(const std::string& path) {

@@ -171,9 +171,14 @@ void csmsDataDownload::groupFileDone(bool stored, const std::string& name) {
 
 engine::Task csmsDataDownload::flushAndSave() {
     // One flush for the whole group, before the records say the files are there.
-    auto flush = std::async(std::launch::async, [dir = engine::AppPaths::dataDir()] {
+    std::vector<std::string> paths;
+    for (const auto& p : imageUrl)
+        paths.push_back(cachePath(engine::AppPaths::dataDir(), p.imageName));
+    for (const auto& s : soundUrl)
+        paths.push_back(cachePath(engine::AppPaths::dataDir(), s.soundName));
+    auto flush = std::async(std::launch::async, [paths = std::move(paths)] {
         engine::PendingWork::Token busy;
-        return engine::flushFileSystem(dir);
+        return engine::flushFiles(paths);
     });
     co_await awaitWorker(flush);
     if (auto r = flush.get(); !r) {

@@ -176,7 +176,7 @@ void ContentServer::routes() {
     server_->Get(
         R"(/archives/([^/]+))",
         [this](const httplib::Request& req, httplib::Response& res) { serveFile(req, res, true); });
-    server_->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+    server_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404 && res.body.empty()) {
             engine::log::info(req.method + " " + req.path + " -> 404");
             res.set_content("not found\n", "text/plain");
