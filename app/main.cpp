@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -24,8 +25,10 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/net/curl_library.h"
+#include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
+#include "engine/platform/file_util.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
 #include "engine/render/render_scene.h"
@@ -46,16 +49,15 @@ std::string readText(const std::string& path, bool& ok) {
     return ss.str();
 }
 
-int usage(const std::string& error) {
-    std::fprintf(stderr, "kelime: %s\n%s", error.c_str(), usageText());
-    return 2;
+// Messages printed beside the log pass the same redaction as its lines.
+void say(const std::string& text) {
+    std::fprintf(stderr, "kelime: %s\n", redactSecrets(text).c_str());
 }
 
-std::string assetDir() {
-    // A build tree finds its assets in the source tree; an installed copy may be pointed
-    // elsewhere with KELIME_ASSETS.
-    if (const char* env = std::getenv("KELIME_ASSETS"); env && *env) return env;
-    return KELIME_ASSET_DIR;
+int usage(const std::string& error) {
+    say(error);
+    std::fputs(usageText(), stderr);
+    return 2;
 }
 
 }  // namespace
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
     preloadCurlLibrary();
 
     // Directories, config file, log.
+    AppPaths::setAppName("kelime");
+    WebRequest::setUserAgent(std::string("kelime/") + KELIME_VERSION);
     if (opts.configDir.empty()) opts.configDir = AppPaths::defaultConfigDir();
     if (!AppPaths::setConfigDir(opts.configDir))
         return usage("cannot create the config directory " + opts.configDir);
@@ -79,17 +83,35 @@ int main(int argc, char** argv) {
     bool haveConf = false;
     std::string conf = readText(AppPaths::configDir() + "/kelime.conf", haveConf);
     if (haveConf) applyConfigFile(conf, opts, opts.given, confWarnings);
+    if (!opts.projectId.empty()) log::addSecret(opts.projectId);
     if (opts.dataDir.empty()) opts.dataDir = AppPaths::defaultDataDir();
     if (!AppPaths::setDataDir(opts.dataDir))
         return usage("cannot create the data directory " + opts.dataDir);
-    AppPaths::setAssetDir(assetDir());
+    if (!opts.assetDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(opts.assetDir, ec))
+            return usage("no asset directory " + opts.assetDir);
+        AppPaths::setAssetDir(opts.assetDir);
+    }
     std::string logPath =
         opts.logFile.empty() ? AppPaths::configDir() + "/kelime.log" : opts.logFile;
-    if (!log::openFile(logPath))
-        std::fprintf(stderr, "kelime: cannot open the log file %s\n", logPath.c_str());
+    if (!log::openFile(logPath)) say("cannot open the log file " + logPath);
     log::info(std::string("kelime ") + KELIME_VERSION + " starting; data " + AppPaths::dataDir() +
               ", config " + AppPaths::configDir());
     for (auto& w : confWarnings) log::warning(w);
+    if (AppPaths::assetDir().empty()) {
+        std::string looked;
+        for (auto& d : AppPaths::assetDirCandidates(AppPaths::executableDir()))
+            looked += (looked.empty() ? "" : ", ") + d;
+        log::error("no asset directory found (looked in " + (looked.empty() ? "none" : looked) +
+                   "); fonts, sounds and art will be missing: give --asset-dir");
+    } else {
+        log::info("assets from " + AppPaths::assetDir());
+    }
+    // A run killed while writing leaves its temporary files; nothing else writes here yet.
+    for (const std::string& dir : {AppPaths::dataDir(), AppPaths::configDir()})
+        if (int n = removeTemporaryFiles(dir))
+            log::info("removed " + std::to_string(n) + " temporary files left in " + dir);
     Settings::instance().open(AppPaths::configDir() + "/settings.json");
 
     // The script is read before anything opens, so a bad one is bad usage.
@@ -105,8 +127,7 @@ int main(int argc, char** argv) {
         if (!ok) return usage("cannot read the script " + opts.script);
         auto parsed = parseScript(text);
         if (!parsed.error.empty()) {
-            std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
-                         parsed.error.c_str());
+            say("script " + opts.script + ": " + parsed.error);
             return 2;
         }
         script = std::move(parsed.commands);
@@ -121,6 +142,8 @@ int main(int argc, char** argv) {
     if (opts.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    } else {
+        AppPaths::confineDriverCaches(AppPaths::configDir() + "/shader-cache");
     }
     if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         driver && SDL_strcasecmp(driver, "software") == 0) {
@@ -214,8 +237,7 @@ int main(int argc, char** argv) {
             std::string err;
             for (;;) {
                 if (!stream.poll(more, err)) {
-                    std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
-                                 err.c_str());
+                    say("script " + opts.script + ": " + err);
                     exitCode = 2;
                     break;
                 }
@@ -229,8 +251,7 @@ int main(int argc, char** argv) {
         if (runner) {
             auto st = runner->beginFrame();
             if (st == ScriptRunner::Status::Failed || st == ScriptRunner::Status::BadScript) {
-                std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
-                             runner->message().c_str());
+                say("script " + opts.script + ": " + runner->message());
                 log::error("script " + opts.script + ": " + runner->message());
                 exitCode = st == ScriptRunner::Status::Failed ? 1 : 2;
                 break;

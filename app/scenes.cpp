@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/automation/qa_fixture.h"
+#include "app/qa/qa_fixture.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
@@ -20,7 +20,7 @@
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
 void registerScenes() {
-    engine::registerQaFixture();
+    qa::registerQaFixture();
     game::registerCatalogueScenes();
     game::registerCacheStartSceneParts();
     game::registerPlaceholderMenu();
@@ -42,6 +42,7 @@ void applyGameOptions(const Options& opts) {
             c.serverBaseUrl.pop_back();
     }
     if (!opts.projectId.empty()) c.projectId = opts.projectId;
+    engine::log::addSecret(c.projectId);
     if (!opts.probeUrl.empty()) c.probeUrl = opts.probeUrl;
     if (!opts.speechUrl.empty()) c.speechUrl = opts.speechUrl;
     if (opts.connectTimeoutSec > 0) c.connectTimeoutSec = opts.connectTimeoutSec;

@@ -10,6 +10,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/json/json_depth.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
@@ -22,12 +23,12 @@
 
 namespace engine {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 namespace {
 
-json color(Color c) {
-    return json::array({c.r, c.g, c.b, c.a});
+Json color(Color c) {
+    return Json::array({c.r, c.g, c.b, c.a});
 }
 
 // Rounds to what a script can compare without float noise.
@@ -69,17 +70,17 @@ std::optional<std::string> objectText(GameObject& obj) {
     return std::nullopt;
 }
 
-json objectJson(GameObject& obj) {
-    json j;
+Json objectJson(GameObject& obj) {
+    Json j;
     j["name"] = obj.name;
     j["tag"] = obj.tag;
     j["layer"] = obj.layer;
     j["active"] = obj.activeInHierarchy();
     Vec3 p = obj.transform().position();
-    j["position"] = json::array({r3(p.x), r3(p.y), r3(p.z)});
+    j["position"] = Json::array({r3(p.x), r3(p.y), r3(p.z)});
     if (auto c = objectScreenCenter(obj))
-        j["screen"] = json::array({std::round(c->x), std::round(c->y)});
-    if (auto s = objectWorldSize(obj)) j["size"] = json::array({r3(s->x), r3(s->y)});
+        j["screen"] = Json::array({std::round(c->x), std::round(c->y)});
+    if (auto s = objectWorldSize(obj)) j["size"] = Json::array({r3(s->x), r3(s->y)});
     if (auto t = objectText(obj)) j["text"] = *t;
     if (auto* sr = obj.getComponent<SpriteRenderer>()) {
         if (sr->sprite) j["sprite"] = sr->sprite->name;
@@ -104,7 +105,7 @@ json objectJson(GameObject& obj) {
         j["slider"] = {{"value", sl->value()}, {"min", sl->minValue()}, {"max", sl->maxValue()}};
     }
     if (obj.childCount() > 0) {
-        json kids = json::array();
+        Json kids = Json::array();
         for (auto* ch : obj.children())
             if (!ch->isDestroyed()) kids.push_back(objectJson(*ch));
         j["children"] = std::move(kids);
@@ -112,8 +113,8 @@ json objectJson(GameObject& obj) {
     return j;
 }
 
-json stateDumpJson() {
-    json d;
+Json stateDumpJson() {
+    Json d;
     Scene* scene = SceneManager::active();
     d["scene"] = scene ? scene->name() : "";
     d["time"] = Time::time();
@@ -121,15 +122,17 @@ json stateDumpJson() {
     d["frame"] = Time::frameCount();
     d["timeScale"] = Time::timeScale();
     // The store writes its file on every change, so the file is the store.
-    d["settings"] = json::object();
+    d["settings"] = Json::object();
     if (const std::string& sp = Settings::instance().path(); !sp.empty()) {
         std::ifstream in(sp, std::ios::binary);
         if (in) {
-            json parsed = json::parse(in, nullptr, false);
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+            Json parsed = json::parseLimited(text);
             if (parsed.is_object()) d["settings"] = std::move(parsed);
         }
     }
-    json files = json::array();
+    Json files = Json::array();
     std::error_code ec;
     std::vector<std::pair<std::string, uintmax_t>> list;
     for (auto& e : std::filesystem::directory_iterator(AppPaths::dataDir(), ec))
@@ -137,7 +140,7 @@ json stateDumpJson() {
     std::sort(list.begin(), list.end());
     for (auto& [n, s] : list) files.push_back({{"name", n}, {"size", s}});
     d["dataDir"] = std::move(files);
-    json objs = json::array();
+    Json objs = Json::array();
     if (scene)
         for (auto* r : scene->roots())
             if (!r->isDestroyed()) objs.push_back(objectJson(*r));
@@ -164,7 +167,7 @@ bool writeStateDump(const std::string& path, std::string& error) {
     return true;
 }
 
-bool writeSettingValue(const std::string& key, const json& value, std::string& error) {
+bool writeSettingValue(const std::string& key, const Json& value, std::string& error) {
     bool ok = false;
     if (value.is_number_integer())
         ok = Settings::instance().setInt(key, value.get<int>());

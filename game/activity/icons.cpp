@@ -1,10 +1,10 @@
 #include "game/activity/icons.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <utility>
 
+#include "engine/platform/app_paths.h"
 #include "engine/render/texture.h"
 
 namespace game {
@@ -108,17 +108,9 @@ engine::SpritePtr icon(engine::Scene& scene, Icon which, int sizePx) {
 }
 
 std::string emojiDir() {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> roots;
-    if (const char* env = std::getenv("KELIME_ART_DIR"); env && *env) roots.emplace_back(env);
-    roots.push_back(fs::path(KELIME_BUILD_CONTENT_DIR).parent_path() / "art");
-    roots.push_back(fs::path(KELIME_ASSET_DIR).parent_path() / "build" / "art");
+    const std::string dir = engine::AppPaths::assetPath("art");
     std::error_code ec;
-    for (const auto& root : roots) {
-        fs::path flat = root / "node_modules" / "fluentui-emoji" / "icons" / "flat";
-        if (fs::is_directory(flat, ec)) return flat.string();
-    }
-    return {};
+    return !dir.empty() && std::filesystem::is_directory(dir, ec) ? dir : std::string();
 }
 
 engine::SpritePtr emoji(engine::Scene& scene, const std::string& slug, Icon fallback, int sizePx) {

@@ -36,8 +36,7 @@ engine::SpritePtr icon(engine::Scene& scene, Icon which, int sizePx = 128);
 engine::SpritePtr emoji(engine::Scene& scene, const std::string& slug, Icon fallback,
                         int sizePx = 256);
 
-/// The art package's flat folder, or "" when it is not installed. Looked up in $KELIME_ART_DIR,
-/// then beside the build tree's content.
+/// The art package's flat folder (art/ in the asset directory), or "" when it is not installed.
 std::string emojiDir();
 
 }  // namespace game

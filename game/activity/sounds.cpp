@@ -8,17 +8,10 @@
 
 namespace game {
 
-namespace {
-std::string assetRoot() {
-    const std::string& dir = engine::AppPaths::assetDir();
-    return dir.empty() ? std::string(KELIME_ASSET_DIR) : dir;
-}
-}  // namespace
-
 std::shared_ptr<engine::AudioClip> assetSound(const std::string& relativePath) {
     // A failed name is remembered too, so a missing file is logged once.
     static std::map<std::string, std::shared_ptr<engine::AudioClip>> clips;
-    const std::string path = assetRoot() + "/" + relativePath;
+    const std::string path = engine::AppPaths::assetPath(relativePath);
     if (auto it = clips.find(path); it != clips.end()) return it->second;
     std::string error;
     auto clip = engine::AudioClip::loadFile(path, error);
@@ -34,7 +27,7 @@ std::shared_ptr<engine::AudioClip> sfx(const std::string& name) {
 std::shared_ptr<engine::AudioClip> themeMusic() {
     // Seconds of music: decoded off the game thread, once per process, playing once it is in.
     static std::map<std::string, std::shared_ptr<engine::AudioClip>> clips;
-    const std::string path = assetRoot() + "/music/theme.mp3";
+    const std::string path = engine::AppPaths::assetPath("music/theme.mp3");
     if (auto it = clips.find(path); it != clips.end()) return it->second;
     std::shared_ptr<engine::AudioClip> clip;
     if (engine::fileExists(path))

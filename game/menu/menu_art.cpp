@@ -1,26 +1,14 @@
 #include "game/menu/menu_art.h"
 
-#include <cstdlib>
-
+#include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "engine/render/texture.h"
 
 namespace game {
 
 std::string menuArtPath(const std::string& slug) {
-    std::string file = slug + ".svg";
-    std::string dirs[3];
-    if (const char* env = std::getenv("KELIME_ART_DIR")) {
-        dirs[0] = std::string(env) + "/node_modules/fluentui-emoji/icons/flat/";
-        dirs[1] = std::string(env) + "/";
-    }
-#ifdef KELIME_BUILD_CONTENT_DIR
-    dirs[2] =
-        std::string(KELIME_BUILD_CONTENT_DIR) + "/../art/node_modules/fluentui-emoji/icons/flat/";
-#endif
-    for (const auto& d : dirs)
-        if (!d.empty() && engine::fileExists(d + file)) return d + file;
-    return "";
+    std::string path = engine::AppPaths::assetPath("art/" + slug + ".svg");
+    return !path.empty() && engine::fileExists(path) ? path : "";
 }
 
 engine::SpritePtr menuSprite(engine::Scene& scene, const std::string& slug, int sizePx,

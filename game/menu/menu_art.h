@@ -11,8 +11,8 @@ class Scene;
 
 namespace game {
 
-/// The art file for `slug` ("rocket"), or "" when the art package is missing. Looks in
-/// $KELIME_ART_DIR, then beside the build's demo content.
+/// The art file for `slug` ("rocket") in the asset directory's art/, or "" when the art package
+/// is missing.
 std::string menuArtPath(const std::string& slug);
 /// A sprite of `slug` at `sizePx`, named `name`; when the art is missing, a round badge with
 /// `fallbackLetter` in `colourHex` ("#FF8A3D"). Game thread.

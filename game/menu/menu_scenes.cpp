@@ -170,10 +170,8 @@ class bulutHareket : public engine::Behaviour {
 };
 
 std::shared_ptr<engine::AudioClip> themeClip() {
-    for (const char* name : {"/music/theme.ogg", "/music/theme.mp3"}) {
-        std::string dir = engine::AppPaths::assetDir().empty() ? std::string(KELIME_ASSET_DIR)
-                                                               : engine::AppPaths::assetDir();
-        std::string path = dir + name;
+    for (const char* name : {"music/theme.ogg", "music/theme.mp3"}) {
+        std::string path = engine::AppPaths::assetPath(name);
         // Seconds of music: decoded off the game thread, playing once it is in.
         if (engine::fileExists(path)) return engine::AudioClip::loadFileInBackground(path);
     }

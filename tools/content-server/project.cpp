@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/json/json_depth.h"
 
 namespace kelime::tools {
 
@@ -46,6 +47,8 @@ std::optional<Project> Project::open(const fs::path& root, std::string* error) {
     auto catalogue = readFile(root / "catalogue.json");
     if (!catalogue) return fail("cannot read " + (root / "catalogue.json").string());
     try {
+        if (!engine::json::nestingWithin(*catalogue))
+            return fail("catalogue.json nests deeper than the game reads");
         auto doc = nlohmann::json::parse(*catalogue);
         if (!doc.is_object() || !doc.contains("key") || !doc["key"].is_string() ||
             doc["key"].get<std::string>().empty())
@@ -59,6 +62,8 @@ std::optional<Project> Project::open(const fs::path& root, std::string* error) {
     auto list = readFile(root / "archives.json");
     if (!list) return fail("cannot read " + (root / "archives.json").string());
     try {
+        if (!engine::json::nestingWithin(*list))
+            return fail("archives.json nests deeper than the game reads");
         auto doc = nlohmann::json::parse(*list);
         for (const auto& item : doc.at("archives")) {
             ArchiveEntry entry;
