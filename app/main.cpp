@@ -24,6 +24,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/net/curl_library.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    // The start scene's first request comes within a frame or two; the library loads meanwhile.
+    preloadCurlLibrary();
 
     // Directories, config file, log.
     AppPaths::setAppName("kelime");
@@ -150,7 +153,14 @@ int main(int argc, char** argv) {
     } else {
         AppPaths::confineDriverCaches(AppPaths::configDir() + "/shader-cache");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        driver && SDL_strcasecmp(driver, "software") == 0) {
+        // Else SDL shows a software frame through a GL texture, loading a whole GL stack (tens of
+        // ms and ~90 MiB) just to copy pixels the window system can take directly.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
+    // Audio opens after the first frame (AudioBackend initialises its own subsystem).
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::error(std::string("SDL_Init failed: ") + SDL_GetError());
         return 2;
     }
@@ -179,12 +189,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     Renderer::setCurrent(renderer.get());
-    AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
     if (!opts.micFile.empty()) Microphone::useFile(opts.micFile);
-    Screen::setKeepAwake(true);
     Input::reset();
     MainThread::markCurrent();
 
+    const auto platformReady = Clock::now();
     registerScenes();
     std::string first = opts.scene.empty() ? firstSceneName() : opts.scene;
     if (!SceneManager::has(first)) return usage("no scene named \"" + first + "\"");
@@ -195,6 +204,7 @@ int main(int argc, char** argv) {
     if (streamed) runner->setOpenEnded(true);
 
     SceneManager::loadImmediately(first);
+    const auto sceneBuilt = Clock::now();
     FrameRunner frames;
     FrameHooks hooks;
     hooks.input = [](Scene& scene) { dispatchInput(scene); };
@@ -213,6 +223,12 @@ int main(int argc, char** argv) {
                           0.25);  // a stall (window drag, debugger) is one long frame, not a jump
         }
         last = frameStart;
+        if (frameNo == 1) {
+            // What the first frame did not need, once it is on screen: the sound device (tens
+            // of ms with a sound server) and the screen-saver inhibit (a session-bus round trip).
+            AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
+            Screen::setKeepAwake(true);
+        }
 
         Input::beginFrame();
         SDL_Event ev;
@@ -274,19 +290,19 @@ int main(int argc, char** argv) {
         ++frameNo;
         if (!firstFrameLogged) {
             firstFrameLogged = true;
-            log::info("first frame after " +
-                      std::to_string(
-                          std::chrono::duration<double, std::milli>(Clock::now() - programStart)
-                              .count()) +
-                      " ms");
+            const auto now = Clock::now();
+            auto ms = [](Clock::duration d) {
+                return std::to_string(std::chrono::duration<double, std::milli>(d).count());
+            };
+            log::info("first frame after " + ms(now - programStart) + " ms (platform " +
+                      ms(platformReady - programStart) + " ms, scene build " +
+                      ms(sceneBuilt - platformReady) + " ms, frame " + ms(now - sceneBuilt) +
+                      " ms)");
         }
 
         if (opts.headless) {
             // Local loads started in this frame finish before the next one begins.
-            while (LocalLoads::count() > 0) {
-                if (MainThread::drain() == 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            while (LocalLoads::count() > 0) MainThread::waitAndDrain(0.01);
             // With network or worker threads in flight, game time may not outrun the wall clock.
             if (PendingWork::count() > 0) {
                 auto until = frameStart + std::chrono::duration_cast<Clock::duration>(

@@ -107,10 +107,7 @@ const MediaSet& mediaSet() {
 
 // Waits as a headless frame does: hand-overs run until every local load is applied.
 void waitForLoads() {
-    while (LocalLoads::count() > 0) {
-        MainThread::drain();
-        std::this_thread::yield();
-    }
+    while (LocalLoads::count() > 0) MainThread::waitAndDrain(0.01);
     MainThread::drain();
 }
 

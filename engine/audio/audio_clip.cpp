@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "engine/audio/pcm_convert.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 
 namespace engine {
 
@@ -220,6 +226,53 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
                                 error);
 }
 
+// One thread for background decodes (music), started on first use and joined at exit. One is
+// enough: a scene has one theme, and the media workers are left to pictures and words.
+class BackgroundDecoder {
+  public:
+    static BackgroundDecoder& get() {
+        static BackgroundDecoder d;
+        return d;
+    }
+    void run(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+        }
+        wake_.notify_one();
+    }
+    ~BackgroundDecoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    void loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                if (stopping_) break;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+        SDL_TLSCleanup();  // SDL's per-thread error buffer, on a thread SDL did not start
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
 }  // namespace
 
 AudioClip::AudioClip(std::vector<int16_t> samples, std::string name)
@@ -228,6 +281,34 @@ AudioClip::AudioClip(std::vector<int16_t> samples, std::string name)
     chunk_.abuf = reinterpret_cast<Uint8*>(samples_.data());
     chunk_.alen = Uint32(samples_.size() * sizeof(int16_t));
     chunk_.volume = MIX_MAX_VOLUME;
+}
+
+AudioClip::AudioClip(std::string name) : name_(std::move(name)), state_(State::Pending) {}
+
+void AudioClip::fill(std::vector<int16_t> samples) {
+    samples_ = std::move(samples);
+    chunk_.allocated = 0;
+    chunk_.abuf = reinterpret_cast<Uint8*>(samples_.data());
+    chunk_.alen = Uint32(samples_.size() * sizeof(int16_t));
+    chunk_.volume = MIX_MAX_VOLUME;
+    state_.store(State::Ready, std::memory_order_release);
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadFileInBackground(const std::string& path) {
+    std::shared_ptr<AudioClip> clip(new AudioClip(path));
+    LocalLoads::add();
+    BackgroundDecoder::get().run([clip, path] {
+        std::string error;
+        if (auto decoded = loadFile(path, error)) {
+            clip->fill(std::move(decoded->samples_));
+        } else {
+            log::warning("sound " + path + ": " + error);
+            clip->state_.store(State::Failed, std::memory_order_release);
+        }
+        LocalLoads::remove();
+        MainThread::post([] {});  // wakes a game thread that waits for local loads
+    });
+    return clip;
 }
 
 int AudioClip::frequency() const {

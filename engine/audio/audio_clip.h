@@ -1,8 +1,10 @@
 #pragma once
 // A decoded sound, kept in the mixer's format (16-bit stereo, 44.1 kHz) so playing it costs no
-// conversion. Decoding is safe on any thread; a clip is immutable once made and may be shared.
+// conversion. Decoding is safe on any thread; a clip is immutable once decoded and may be shared.
+// Long music is decoded in the background instead: the clip exists at once and fills later.
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,11 @@ class AudioClip {
     /// Same as loadFile, from bytes in memory (copied as needed; `data` may be freed afterwards).
     static std::shared_ptr<AudioClip> loadMemory(const void* data, size_t size, std::string& error,
                                                  std::string name = {});
+    /// Game thread: the clip of `path` at once, still empty, decoded on the background sound
+    /// thread (music: seconds of it must not hold up a frame). A player asked to play it
+    /// starts it as soon as it is ready(). A file that does not decode is logged and the clip
+    /// stays empty (failed()). Counts in LocalLoads until decoded, so a headless frame waits.
+    static std::shared_ptr<AudioClip> loadFileInBackground(const std::string& path);
     /// A clip from one channel of float samples in -1..1 at `rateHz` (a microphone recording).
     static std::shared_ptr<AudioClip> fromSamples(const float* samples, size_t count, int rateHz,
                                                   std::string name = {});
@@ -26,16 +33,23 @@ class AudioClip {
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    /// Length in seconds.
+    /// True once the samples are there (always, except while a background decode runs).
+    bool ready() const { return state_.load(std::memory_order_acquire) == State::Ready; }
+    /// True while a background decode runs.
+    bool pending() const { return state_.load(std::memory_order_acquire) == State::Pending; }
+    /// True if a background decode failed: the clip stays empty.
+    bool failed() const { return state_.load(std::memory_order_acquire) == State::Failed; }
+
+    /// Length in seconds (0 until ready).
     double length() const { return double(frames()) / frequency(); }
-    /// Sample frames (one per channel pair).
-    size_t frames() const { return samples_.size() / 2; }
+    /// Sample frames (one per channel pair; 0 until ready).
+    size_t frames() const { return ready() ? samples_.size() / 2 : 0; }
     /// Always the mixer's rate, 44100 Hz.
     int frequency() const;
     /// Always 2: interleaved left, right.
     int channels() const { return 2; }
-    /// Interleaved 16-bit samples, frames() * 2 of them.
-    const int16_t* data() const { return samples_.data(); }
+    /// Interleaved 16-bit samples, frames() * 2 of them (null until ready).
+    const int16_t* data() const { return ready() ? samples_.data() : nullptr; }
     /// The file or caller-given name, for log lines.
     const std::string& name() const { return name_; }
 
@@ -44,12 +58,17 @@ class AudioClip {
     Mix_Chunk* chunk() { return &chunk_; }
 
   private:
+    enum class State { Pending, Ready, Failed };
     AudioClip(std::vector<int16_t> samples, std::string name);
+    explicit AudioClip(std::string name);
+    // Background decode: samples and chunk are written once, before the state turns Ready.
+    void fill(std::vector<int16_t> samples);
     static bool decode(const uint8_t* p, size_t size, std::vector<int16_t>& samples,
                        std::string& error);
     std::vector<int16_t> samples_;
     std::string name_;
     Mix_Chunk chunk_{};
+    std::atomic<State> state_{State::Ready};
 };
 
 }  // namespace engine

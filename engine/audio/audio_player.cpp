@@ -147,6 +147,9 @@ double AudioPlayer::position(const Voice& v) const {
 
 bool AudioPlayer::sounding(const Voice& v) const {
     if (!v.active) return false;
+    // A clip still being decoded counts as playing: it starts the moment it is there.
+    if (v.waiting || v.clip->pending()) return !v.clip->failed();
+    if (v.clip->failed()) return false;
     if (v.channel >= 0 && mixerLive(v.generation))
         return Mix_Playing(v.channel) != 0 || (&v == &main_ && loopAfterRest_);
     if (v.channel >= 0) return false;  // the mixer it played on was closed
@@ -165,8 +168,14 @@ bool AudioPlayer::start(Voice& v, int channel) {
     v.heldSec = 0;
     v.resumedAt = Time::realtime();
     v.active = true;
+    v.waiting = false;
     if (channel < 0) return true;
     applyVolume(v);
+    if (!v.clip->ready()) {
+        v.waiting = !v.clip->failed();
+        v.active = v.waiting;
+        return v.active;
+    }
     if (Mix_PlayChannel(channel, v.clip->chunk(), v.loop ? -1 : 0) < 0) {
         log::warning("audio: cannot play " + v.clip->name() + ": " + Mix_GetError());
         v.active = false;
@@ -291,6 +300,10 @@ void AudioPlayer::setMute(bool mute) {
 void AudioPlayer::setLoop(bool loop) {
     loop_ = loop;
     if (!sounding(main_) || main_.loop == loop) return;
+    if (!main_.clip->ready()) {
+        main_.loop = loop;  // applies when it starts
+        return;
+    }
     const double len = main_.clip->length();
     const double at = len > 0 ? std::fmod(position(main_), len) : 0;
     main_.loop = loop;
@@ -310,6 +323,15 @@ void AudioPlayer::setLoop(bool loop) {
     if (paused_) Mix_Pause(main_.channel);
 }
 
+void AudioPlayer::startWaiting(Voice& v) {
+    if (!v.active || !v.waiting || v.clip->pending()) return;
+    if (v.clip->failed() || !mixerLive(v.generation)) {
+        v.active = v.waiting = false;
+        return;
+    }
+    start(v, v.channel);
+}
+
 void AudioPlayer::update() {
     VoiceChannel::pump();
     if (role_ == AudioRole::Music) {
@@ -322,6 +344,13 @@ void AudioPlayer::update() {
             for (auto& v : oneShots_) applyVolume(v);
         }
     }
+    // Started while the null backend was in use (before the sound device opened): go on on
+    // the mixer, from the start; only the first moments of a theme are concerned.
+    if (main_.active && main_.channel < 0 && AudioBackend::kind() == AudioBackendKind::Mixer &&
+        sounding(main_))
+        start(main_, mainChannel());
+    startWaiting(main_);
+    for (auto& v : oneShots_) startWaiting(v);
     if (!loopAfterRest_) return;
     if (!main_.active || !main_.loop || main_.channel < 0 || !mixerLive(main_.generation)) {
         loopAfterRest_ = false;

@@ -91,8 +91,10 @@ class AudioPlayer {
     static bool applicationPaused();
 
     /// Once per frame (AudioSource calls it): hands the voice channel to the next waiting voice
-    /// when the speaking one has finished, eases music ducking, and, with the mixer, carries a
-    /// clip whose looping was switched on mid-pass over into its looping play.
+    /// when the speaking one has finished, eases music ducking, and, with the mixer, starts clips
+    /// that were asked to play while still being decoded, moves a clip started before the sound
+    /// device opened onto it, and carries a clip whose looping was switched on mid-pass over
+    /// into its looping play.
     void update();
 
   private:
@@ -105,6 +107,7 @@ class AudioPlayer {
         double heldSec = 0;    // position when last paused or started
         double resumedAt = 0;  // engine-clock time playback last (re)started
         bool active = false;
+        bool waiting = false;  // on its mixer channel, for a clip still being decoded
     };
     double position(const Voice& v) const;
     bool sounding(const Voice& v) const;
@@ -113,6 +116,7 @@ class AudioPlayer {
     void halt(Voice& v, bool releaseChannel);
     void reapOneShots();
     int mainChannel();
+    void startWaiting(Voice& v);
 
     friend class VoiceChannel;
     void startMain();

@@ -1,5 +1,7 @@
 #include "engine/core/main_thread.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -8,14 +10,27 @@ namespace engine {
 
 namespace {
 std::mutex gMutex;
+std::condition_variable gPosted;
 std::vector<std::function<void()>> gQueue;
 std::thread::id gMainId;
 bool gMainSet = false;
 }  // namespace
 
 void MainThread::post(std::function<void()> fn) {
-    std::lock_guard lock(gMutex);
-    gQueue.push_back(std::move(fn));
+    {
+        std::lock_guard lock(gMutex);
+        gQueue.push_back(std::move(fn));
+    }
+    gPosted.notify_one();
+}
+
+int MainThread::waitAndDrain(double timeoutSec) {
+    {
+        std::unique_lock lock(gMutex);
+        gPosted.wait_for(lock, std::chrono::duration<double>(timeoutSec),
+                         [] { return !gQueue.empty(); });
+    }
+    return drain();
 }
 
 int MainThread::drain() {

@@ -12,6 +12,9 @@ class MainThread {
     /// Game thread: runs everything queued so far (the loop calls it once per frame).
     /// Returns the number of functions run.
     static int drain();
+    /// Game thread: sleeps until something is posted or `timeoutSec` has passed (returns at once
+    /// when the queue already holds work), then drains. A waiting frame so never spins.
+    static int waitAndDrain(double timeoutSec);
     /// True on the thread that first called drain() (or markCurrent()).
     static bool isCurrent();
     static void markCurrent();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,10 +18,24 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/media/jpeg_decode.h"
+#include "engine/media/png_decode.h"
 
 namespace engine {
 
 namespace {
+
+// The cores this process may run on: a phone's big cores, a container's CPU set or a `taskset`
+// give fewer than the machine has, and more workers than cores only add switching.
+unsigned usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Decoding threads shared by every load. Started on the first request, joined at exit.
 class Workers {
@@ -51,7 +66,7 @@ class Workers {
         // SDL_image starts its decoders lazily and without locks; start them here, once.
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         SDL_ClearError();
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned cores = usableCores();
         const int n = int(std::clamp(cores - 1, 2u, 4u));
         for (int i = 0; i < n; ++i) threads_.emplace_back([this] { loop(); });
     }
@@ -234,10 +249,33 @@ Picture MediaLoader::decodePictureMemory(const void* data, size_t size, const st
         error = name + ": too large for a picture";
         return {};
     }
-    // The decoder is chosen by the bytes just checked; every other format (GIF, SVG, ...) is
-    // left to the game's own art.
+    if (kind == PictureKind::Png) {
+        // Straight into the texture format, with no conversion pass after it.
+        SDL_Surface* png = decodePng(static_cast<const uint8_t*>(data), size, why);
+        if (!png) {
+            error = name + ": not a picture (" + why + ")";
+            return {};
+        }
+        if (png->w != w || png->h != h) {
+            SDL_FreeSurface(png);
+            error = name + ": decoded size differs from its header";
+            return {};
+        }
+        return Picture{std::shared_ptr<SDL_Surface>(png, SDL_FreeSurface)};
+    }
+    if (SDL_Surface* jpeg =
+            decodeJpeg(static_cast<const uint8_t*>(data), size, kMaxPictureSide, why)) {
+        if (jpeg->w == w && jpeg->h == h)
+            return Picture{std::shared_ptr<SDL_Surface>(jpeg, SDL_FreeSurface)};
+        SDL_FreeSurface(jpeg);
+        error = name + ": decoded size differs from its header";
+        return {};
+    }
+    // What the direct decoder does not take (CMYK, damage) goes the old way, which also words
+    // the error. The decoder is chosen by the bytes just checked; every other format (GIF,
+    // SVG, ...) is left to the game's own art.
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-    SDL_Surface* s = kind == PictureKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_Surface* s = IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (!s) {
         error = name + ": not a picture (" + SDL_GetError() + ")";

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/app_paths.h"
+#include "engine/platform/file_util.h"
 
 namespace game {
 
@@ -24,7 +25,17 @@ std::shared_ptr<engine::AudioClip> sfx(const std::string& name) {
 }
 
 std::shared_ptr<engine::AudioClip> themeMusic() {
-    return assetSound("music/theme.mp3");
+    // Seconds of music: decoded off the game thread, once per process, playing once it is in.
+    static std::map<std::string, std::shared_ptr<engine::AudioClip>> clips;
+    const std::string path = engine::AppPaths::assetPath("music/theme.mp3");
+    if (auto it = clips.find(path); it != clips.end()) return it->second;
+    std::shared_ptr<engine::AudioClip> clip;
+    if (engine::fileExists(path))
+        clip = engine::AudioClip::loadFileInBackground(path);
+    else
+        engine::log::warning("sound " + path + ": missing");
+    clips[path] = clip;
+    return clip;
 }
 
 std::shared_ptr<engine::AudioClip> voice(const std::string& fileName) {

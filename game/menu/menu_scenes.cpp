@@ -120,10 +120,8 @@ class bulutHareket : public engine::Behaviour {
 std::shared_ptr<engine::AudioClip> themeClip() {
     for (const char* name : {"music/theme.ogg", "music/theme.mp3"}) {
         std::string path = engine::AppPaths::assetPath(name);
-        if (!engine::fileExists(path)) continue;
-        std::string err;
-        if (auto clip = engine::AudioClip::loadFile(path, err)) return clip;
-        engine::log::warning("theme music: " + err);
+        // Seconds of music: decoded off the game thread, playing once it is in.
+        if (engine::fileExists(path)) return engine::AudioClip::loadFileInBackground(path);
     }
     return nullptr;
 }

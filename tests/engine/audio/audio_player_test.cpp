@@ -7,6 +7,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/frame.h"
+#include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "tests/engine/audio/audio_test_files.h"
@@ -238,6 +239,64 @@ TEST_F(MixerPlayer, SourceStopsWhenItsObjectIsSwitchedOffOrDestroyed) {
     runner.run(1.0 / 60);
     EXPECT_EQ(Mix_Playing(-1), 1);
     SceneManager::shutdown();
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void waitForLocalLoads() {
+    for (int i = 0; i < 500 && LocalLoads::count() > 0; ++i) MainThread::waitAndDrain(0.01);
+    MainThread::drain();
+}
+
+TEST_F(MixerPlayer, MusicDecodedInTheBackgroundPlaysOnceItIsIn) {
+    const auto dir = testfiles::scratchDir("background-music");
+    const std::string path = (dir / "theme.wav").string();
+    testfiles::writeBytes(path, testfiles::makeWav(22050, 1, 16, 2.0));
+    auto clip = AudioClip::loadFileInBackground(path);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->name(), path);
+    AudioPlayer p;
+    p.setClip(clip);
+    p.setLoop(true);
+    p.play();  // asked for while it may still be decoding
+    EXPECT_TRUE(p.isPlaying());
+    waitForLocalLoads();
+    ASSERT_TRUE(clip->ready());
+    EXPECT_NEAR(clip->length(), 2.0, 0.01);
+    p.update();
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_EQ(Mix_Playing(-1), 1);
+
+    // A file that does not decode leaves an empty clip that never plays.
+    testfiles::writeBytes((dir / "bad.mp3").string(), {'I', 'D', '3', 0, 1, 2});
+    auto bad = AudioClip::loadFileInBackground((dir / "bad.mp3").string());
+    AudioPlayer q;
+    q.setClip(bad);
+    q.play();
+    waitForLocalLoads();
+    EXPECT_TRUE(bad->failed());
+    q.update();
+    EXPECT_FALSE(q.isPlaying());
+    EXPECT_EQ(bad->frames(), 0u);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+TEST_F(MixerPlayer, ThemeStartedBeforeTheDeviceOpenedMovesOntoIt) {
+    AudioBackend::close();
+    AudioPlayer p;
+    p.setClip(wavClip(3.0));
+    p.setLoop(true);
+    p.play();
+    ASSERT_TRUE(p.isPlaying());
+    ASSERT_EQ(AudioBackend::open(AudioBackendKind::Mixer), AudioBackendKind::Mixer);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    p.update();
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_TRUE(p.isPlaying());
+    p.stop();
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 

@@ -1,0 +1,78 @@
+// The floor under the game's start-up and memory: the least an SDL2 program does to show one
+// frame in a window. It opens the window the game opens (same size and flags), makes the renderer
+// the game would get (SDL_RENDER_DRIVER picks software or opengl, with the same hints), fills and
+// presents one frame and exits. With --hold S it keeps the window open for S seconds, presenting
+// every frame, so its resident memory can be read beside the game's.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    int width = 1280, height = 720;
+    double holdSec = 0;
+    bool audio = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2) return 2;
+        } else if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) {
+            holdSec = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--audio") == 0) {
+            audio = true;  // also open an audio device, as a game with sound does
+        } else {
+            std::fprintf(stderr, "usage: sdl-floor [--size WxH] [--hold SECONDS] [--audio]\n");
+            return 2;
+        }
+    }
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        driver && SDL_strcasecmp(driver, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the game does: no GL stack
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | (audio ? SDL_INIT_AUDIO : 0)) != 0) {
+        std::fprintf(stderr, "sdl-floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_AudioDeviceID dev = 0;
+    if (audio) {
+        SDL_AudioSpec want{}, got{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        dev = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+        if (dev) SDL_PauseAudioDevice(dev, 0);
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("sdl-floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "sdl-floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "sdl-floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    const Uint64 start = SDL_GetTicks64();
+    for (;;) {
+        SDL_Event ev;
+        bool quit = false;
+        while (SDL_PollEvent(&ev))
+            if (ev.type == SDL_QUIT) quit = true;
+        SDL_SetRenderDrawColor(renderer, 124, 200, 255, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+        if (quit || double(SDL_GetTicks64() - start) / 1000.0 >= holdSec) break;
+        SDL_Delay(16);  // the software path has no vsync to wait on
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    if (dev) SDL_CloseAudioDevice(dev);
+    SDL_Quit();
+    return 0;
+}
