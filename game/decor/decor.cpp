@@ -73,20 +73,17 @@ void ClickHandler::onPointerUp(const engine::PointerEvent&) {
     if (upEvent) upEvent();
 }
 
-std::shared_ptr<engine::Texture> cloudySkyTexture(engine::Color top, engine::Color bottom) {
-    // 512 x 256; each cloud near an edge is drawn again one tile width away so the seam matches.
-    std::string svg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='256'>"
-        "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
-        "<stop offset='0' stop-color='" +
-        svgColor(top) + "'/><stop offset='1' stop-color='" + svgColor(bottom) +
-        "'/></linearGradient></defs><rect width='512' height='256' fill='url(#g)'/>"
-        "<g fill='#FFFFFF' fill-opacity='0.85'>";
+std::shared_ptr<engine::Texture> cloudBandTexture(engine::Color cloud) {
+    // 512 x 256 on a clear ground; each puff near an edge is drawn again one tile width away so
+    // the seam matches.
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='256'><g fill='" +
+                      svgColor(cloud) + "' fill-opacity='" + std::to_string(cloud.a) + "'>";
     struct Puff {
         float x, y, rx, ry;
     };
-    const Puff puffs[] = {{70, 50, 46, 16},  {100, 40, 30, 20}, {300, 80, 56, 18},
-                          {330, 66, 32, 22}, {490, 34, 40, 14}, {470, 26, 24, 16}};
+    const Puff puffs[] = {{70, 120, 70, 30},  {110, 96, 46, 38},  {40, 110, 34, 24},
+                          {300, 170, 84, 30}, {340, 146, 48, 40}, {270, 158, 36, 26},
+                          {480, 70, 60, 24},  {510, 52, 34, 28}};
     for (const Puff& p : puffs)
         for (float dx : {-512.0f, 0.0f, 512.0f}) {
             if (p.x + dx + p.rx < 0 || p.x + dx - p.rx > 512) continue;

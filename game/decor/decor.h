@@ -69,8 +69,8 @@ class ClickHandler : public engine::Component {
     void onPointerUp(const engine::PointerEvent&) override;
 };
 
-/// A sky tile to scroll: a top-to-bottom gradient with soft clouds that wrap at the left and
-/// right edges, so it repeats without a seam. Game thread.
-std::shared_ptr<engine::Texture> cloudySkyTexture(engine::Color top, engine::Color bottom);
+/// A band of soft clouds on a clear ground to scroll: the puffs wrap at the left and right
+/// edges, so it repeats without a seam. Game thread.
+std::shared_ptr<engine::Texture> cloudBandTexture(engine::Color cloud = {1, 1, 1, 0.9f});
 
 }  // namespace game::decor
