@@ -30,6 +30,8 @@ namespace {
 
 constexpr float kCard = 226;
 constexpr float kGap = 20;
+constexpr float kSunSpeed = 12;  // degrees per second
+constexpr float kSunWhirl = 360;
 constexpr float kBoardY = 62;  // above the tutorial panel along the bottom
 
 // A card: the picture face, the word face (hidden) and the light ring (hidden) on top.
@@ -109,14 +111,22 @@ void buildScrollingSky(Scene& scene, const ActivityScene& parts) {
     raysImg.preserveAspect = true;
     raysImg.raycastTarget = false;
     raysImg.color = Color(1, 1, 1, 0.75f);
-    rays.addComponent<decor::RotateAnim>().speed = 12;
+    auto& turn = rays.addComponent<decor::RotateAnim>();
+    turn.speed = kSunSpeed;
     auto& disc = engine::createUiObject(scene, "gunesYuzu", &sun, {120, 120});
     auto& discImg = disc.addComponent<Image>();
     discImg.shape = Image::Shape::Ellipse;
     discImg.panel.fill = look::kStar;
     discImg.panel.outlineWidth = 5;
-    discImg.panel.outline = Color::hex(0xF2A900);
-    discImg.raycastTarget = false;
+    discImg.panel.outline = Color::hex(0xF2A900);  // it takes the press for the sun
+    // Holding the sun makes it whirl: something to find for a child who taps around.
+    auto& press = sun.addComponent<decor::ClickHandler>();
+    press.downEvent = [h = engine::Handle<decor::RotateAnim>(&turn)] {
+        if (auto* t = h.get()) t->speed = kSunWhirl;
+    };
+    press.upEvent = [h = engine::Handle<decor::RotateAnim>(&turn)] {
+        if (auto* t = h.get()) t->speed = kSunSpeed;
+    };
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
 #include "game/activities/word_board/controller.h"
+#include "game/decor/decor.h"
 #include "tests/game/activity/activity_fixture.h"
 
 namespace acttest {
@@ -154,6 +155,17 @@ TEST_F(WordBoardTest, TheSideMenuHoldsTheReading) {
     EXPECT_FALSE(voice().isPlaying());
     tap("resume");
     ASSERT_TRUE(runUntil([&] { return ctrl().dinlenen == held + 1; }, 10));
+}
+
+TEST_F(WordBoardTest, HoldingTheSunMakesItWhirlUntilLetGo) {
+    open();
+    auto* turn = scene().find("gunesIsinlari")->getComponent<game::decor::RotateAnim>();
+    const float slow = turn->speed;
+    GameObject& sun = *scene().find("gunesYuzu");
+    frame([&] { Input::injectPointer(1, TouchPhase::Began, screenOf(sun)); });
+    EXPECT_GT(turn->speed, slow * 10);
+    frame([&] { Input::injectPointer(1, TouchPhase::Ended, screenOf(sun)); });
+    EXPECT_FLOAT_EQ(turn->speed, slow);
 }
 
 // Content that is not quite right: no sounds, a picture that does not load, a very long word.
