@@ -6,6 +6,7 @@
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
 
@@ -95,8 +96,8 @@ const std::array<ActivityKind, 11> kKinds{{
      9,
      1,
      {"framed-picture", "Resimli Kelimeler", "R", "#FFD23F"},
-     "",
-     nullptr},
+     word_board::kTutorialKey,
+     word_board::buildScene},
 }};
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
 #include "game/catalogue/selection_state.h"
+#include "game/decor/decor.h"
 #include "game/kit/art.h"
 #include "game/kit/widgets.h"
 
@@ -75,12 +76,9 @@ GameObject& buildDrone(Scene& scene, const std::string& name, Color face, Color 
         auto& blade = shape(scene, x < 0 ? "pervaneSol" : "pervaneSag", &rotor, {128, 26}, {x, 18},
                             Image::Shape::Ellipse, Color::hex(0xDDE7F0));
         blade.panel.outlineWidth = 4;
+        // Spinning about the vertical axis reads as a propeller's blur.
+        blade.gameObject().addComponent<decor::rotate>();
     }
-    auto& spin = rotor.addComponent<Animator>();
-    AnimationClip turn(0.18f, true);
-    for (const char* blade : {"pervaneSol", "pervaneSag"})
-        turn.scale({{0, {1, 1, 1}}, {0.09f, {0.18f, 1, 1}}, {0.18f, {1, 1, 1}}}, blade);
-    spin.addState("pervaneDon", turn);
 
     auto& hull = engine::createUiObject(scene, "govde", &drone, {190, 92});
     hull.transform().localPosition = {0, 90, 0};
