@@ -165,6 +165,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     buildSideMenu(scene, parts, ctrl);
 
     auto& voiceAS = scene.createObject("kelimeAS", &ctrlObj).addComponent<engine::AudioSource>();
+    voiceAS.setRole(engine::AudioRole::Voice);  // a word waits for the tutorial's line
     ctrl.kelimeAS = &voiceAS;
     auto& tapAS = scene.createObject("tikAS", &ctrlObj).addComponent<engine::AudioSource>();
     ctrl.tikAS = &tapAS;
