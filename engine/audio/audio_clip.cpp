@@ -18,6 +18,7 @@
 #include "engine/audio/pcm_convert.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/platform/job_threads.h"
 
 namespace engine {
 
@@ -228,50 +229,10 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
 
 // One thread for background decodes (music), started on first use and joined at exit. One is
 // enough: a scene has one theme, and the media workers are left to pictures and words.
-class BackgroundDecoder {
-  public:
-    static BackgroundDecoder& get() {
-        static BackgroundDecoder d;
-        return d;
-    }
-    void run(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
-        }
-        wake_.notify_one();
-    }
-    ~BackgroundDecoder() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-
-  private:
-    void loop() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) break;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-        SDL_TLSCleanup();  // SDL's per-thread error buffer, on a thread SDL did not start
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    std::thread thread_;
-    bool stopping_ = false;
-};
+JobThreads& backgroundDecoder() {
+    static JobThreads thread(1);
+    return thread;
+}
 
 }  // namespace
 
@@ -297,7 +258,7 @@ void AudioClip::fill(std::vector<int16_t> samples) {
 std::shared_ptr<AudioClip> AudioClip::loadFileInBackground(const std::string& path) {
     std::shared_ptr<AudioClip> clip(new AudioClip(path));
     LocalLoads::add();
-    BackgroundDecoder::get().run([clip, path] {
+    backgroundDecoder().run([clip, path] {
         std::string error;
         if (auto decoded = loadFile(path, error)) {
             clip->fill(std::move(decoded->samples_));

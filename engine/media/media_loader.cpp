@@ -20,6 +20,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/media/jpeg_decode.h"
 #include "engine/media/png_decode.h"
+#include "engine/platform/job_threads.h"
 
 namespace engine {
 
@@ -38,59 +39,15 @@ unsigned usableCores() {
 }
 
 // Decoding threads shared by every load. Started on the first request, joined at exit.
-class Workers {
-  public:
-    static Workers& get() {
-        static Workers w;
-        return w;
-    }
-    int count() const { return int(threads_.size()); }
-    void run(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        wake_.notify_one();
-    }
-    ~Workers() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
-
-  private:
-    Workers() {
+JobThreads& workers() {
+    static JobThreads threads([] {
         // SDL_image starts its decoders lazily and without locks; start them here, once.
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         SDL_ClearError();
-        const unsigned cores = usableCores();
-        const int n = int(std::clamp(cores - 1, 2u, 4u));
-        for (int i = 0; i < n; ++i) threads_.emplace_back([this] { loop(); });
-    }
-    void loop() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                if (stopping_) break;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-        // SDL keeps a per-thread error buffer; threads it did not start must free their own.
-        SDL_TLSCleanup();
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
-};
+        return int(std::clamp(usableCores() - 1, 2u, 4u));
+    }());
+    return threads;
+}
 
 // Decoders take an int length; no cached picture or sound comes near this.
 constexpr long kMaxFileBytes = 256L << 20;
@@ -310,7 +267,7 @@ std::shared_ptr<PictureLoad> MediaLoader::loadPicture(const std::string& url,
                                                       std::function<void(PictureLoad&)> onLoaded) {
     auto load = std::make_shared<PictureLoad>(url);
     LocalLoads::add();
-    Workers::get().run([load, url, onLoaded = std::move(onLoaded)]() mutable {
+    workers().run([load, url, onLoaded = std::move(onLoaded)]() mutable {
         std::string error;
         Picture picture;
         const std::string path = pathFromUrl(url, error);
@@ -334,7 +291,7 @@ std::shared_ptr<PictureLoad> MediaLoader::loadPicture(const std::string& url,
 std::shared_ptr<SoundLoad> MediaLoader::loadSound(const std::string& url) {
     auto load = std::make_shared<SoundLoad>(url);
     LocalLoads::add();
-    Workers::get().run([load, url] {
+    workers().run([load, url] {
         std::string error;
         std::shared_ptr<AudioClip> clip;
         const std::string path = pathFromUrl(url, error);
@@ -353,7 +310,7 @@ std::shared_ptr<SoundLoad> MediaLoader::loadSound(const std::string& url) {
 }
 
 int MediaLoader::workerCount() {
-    return Workers::get().count();
+    return workers().count();
 }
 
 }  // namespace engine
