@@ -7,9 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
-#include "game/activities/card_memory/controller.h"
-#include "game/activities/drone_quiz/controller.h"
-#include "game/activities/matching/controller.h"
+#include "game/activities/kinds.h"
 #include "game/cache/culture.h"
 #include "game/cache/start_scene_parts.h"
 #include "game/catalogue/game_config.h"
@@ -25,9 +23,7 @@ void registerScenes() {
     game::registerCacheStartSceneParts();
     game::registerPlaceholderMenu();
     game::registerMenuScenes();
-    game::registerCardMemoryScene();
-    game::registerMatchingScene();
-    game::registerDroneQuizScene();
+    game::registerActivityKinds();
 }
 
 std::string firstSceneName() {

@@ -7,6 +7,7 @@
 
 #include "engine/core/scene_manager.h"
 #include "game/activities/card_memory/controller.h"
+#include "game/activities/kinds.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct CardMemoryInPlay : ActivitySceneBench {
 
     explicit CardMemoryInPlay(bool draw) {
         if (!open({"Hayvanlar", "Hafıza Kartları", "hayvan-kart", game::settingsKey::tutorialKart,
-                   "MGL01", game::registerCardMemoryScene},
+                   "MGL01", game::registerActivityKinds},
                   draw))
             return;
         for (int i = 0; i < 30; ++i) step();
@@ -27,7 +28,9 @@ struct CardMemoryInPlay : ActivitySceneBench {
         for (int i = 0; i < 400; ++i) step();  // past the preview
         ok = ctrl() && ctrl()->oyunBaladiIsOpen;
     }
-    game::controller* ctrl() { return find<game::controller>("controller"); }
+    game::card_memory::controller* ctrl() {
+        return find<game::card_memory::controller>("controller");
+    }
     // A wrong pair every 180 frames: the first cat and the first dog.
     void playFrame() {
         if (++frame % 180 == 0) {

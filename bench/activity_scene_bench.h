@@ -20,8 +20,8 @@
 #include "engine/render/render_scene.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/firebase_controller.h"
+#include "game/catalogue/selection_state.h"
 
 struct ActivitySceneBench {
     struct Choice {

@@ -8,6 +8,7 @@
 
 #include "engine/core/scene_manager.h"
 #include "game/activities/drone_quiz/controller.h"
+#include "game/activities/kinds.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct DronesInFlight : ActivitySceneBench {
 
     explicit DronesInFlight(bool draw) {
         if (!open({"Hayvanlar", "Drone Avı", "hayvan-drone", game::settingsKey::tutorialDrone,
-                   "DQQ01", game::registerDroneQuizScene},
+                   "DQQ01", game::registerActivityKinds},
                   draw))
             return;
         for (int i = 0; i < 30; ++i) step();
@@ -27,7 +28,9 @@ struct DronesInFlight : ActivitySceneBench {
         for (int i = 0; i < 300; ++i) step();  // the first drones are up
         ok = ctrl() && ctrl()->dronlar.size() == 3;
     }
-    game::gameManager* ctrl() { return find<game::gameManager>("gameController"); }
+    game::drone_quiz::gameManager* ctrl() {
+        return find<game::drone_quiz::gameManager>("gameController");
+    }
     void playFrame() {
         for (auto& h : ctrl()->dronlar)
             if (GameObject* d = h.get()) {

@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
+#include "game/activities/kinds.h"
 #include "game/activities/matching/controller.h"
 #include "game/catalogue/settings_keys.h"
 
@@ -34,7 +35,7 @@ struct CardInHand : ActivitySceneBench {
             }
         };
         if (!open({"Hayvanlar", "Eşleştir", "hayvan-esle", game::settingsKey::tutorialEsbul,
-                   "HWL01", game::registerMatchingScene},
+                   "HWL01", game::registerActivityKinds},
                   draw, feed))
             return;
         for (int i = 0; i < 30; ++i) step();
@@ -54,7 +55,9 @@ struct CardInHand : ActivitySceneBench {
         ok = card->parent() && card->parent()->name == "Canvas";
     }
     ~CardInHand() { Input::reset(); }
-    game::eslestirController* ctrl() { return find<game::eslestirController>("control"); }
+    game::matching::eslestirController* ctrl() {
+        return find<game::matching::eslestirController>("control");
+    }
     GameObject* firstWordCard() {
         auto* c = ctrl();
         return c && c->txtItemParent && c->txtItemParent->childCount() > 0

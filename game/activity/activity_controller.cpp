@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/time_holds.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game {
@@ -83,8 +84,8 @@ void ActivityController::checkPlayable() {
 }
 
 void ActivityController::startPlayPanels(bool playPanelAnim, bool gamePanelAnim) {
-    if (playPanelAnim) playAnimation(playPanel.get(), "play");
-    if (gamePanelAnim) playAnimation(gamePanel.get(), "gamePanel");
+    if (playPanelAnim) playAnimation(playPanel.get(), traits_.playPanelState);
+    if (gamePanelAnim) playAnimation(gamePanel.get(), traits_.gamePanelState);
     if (traits_.hasOyunBasladiMi) oyunBasladiMi = true;
 }
 
@@ -101,6 +102,17 @@ GameObject* ActivityController::spawnEffect(const engine::Template& tmpl, engine
     if (!tmpl) return nullptr;
     GameObject& fx = scene().instantiate(tmpl, pos, 0, fxParent.get());
     if (scale) fx.transform().localScale = *scale;
+    scene().destroy(fx, lifeSec);
+    return &fx;
+}
+
+GameObject* ActivityController::spawnEffectBeside(const engine::Template& tmpl, GameObject& beside,
+                                                  engine::Vec3 scale, double lifeSec) {
+    if (!tmpl) return nullptr;
+    GameObject* parent = beside.parent();
+    GameObject& fx = scene().instantiate(tmpl, beside.transform().position(), 0, parent);
+    fx.transform().localScale = scale;
+    if (parent) fx.setSiblingIndex(beside.siblingIndex() + 1);
     scene().destroy(fx, lifeSec);
     return &fx;
 }
@@ -133,9 +145,11 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
                 button->setEnabled(on);
     };
     if (x == 1) {
-        co_await engine::wait(0.5);
+        // A game already held (an information panel is open) lets no game time pass: the
+        // buttons come at once, or the menu could never be closed.
+        if (!TimeHolds::of(scene()).held()) co_await engine::wait(0.5);
         switchButtons(true);
-        if (traits_.menuFreezesGame) Time::setTimeScale(0);
+        if (traits_.menuFreezesGame) TimeHolds::of(scene()).hold(this);
         openSequence_ = 0;
     } else {
         switchButtons(false);
@@ -144,8 +158,8 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
 
 void ActivityController::resume() {
     beforeResume();
-    if (oyunBitti) return;
-    if (traits_.menuFreezesGame) Time::setTimeScale(1);
+    if (!resumeAllowed()) return;
+    if (traits_.menuFreezesGame) TimeHolds::of(scene()).release(this);
     // A close inside the first half second must not let the pending open freeze the game later.
     if (openSequence_) {
         stopCoroutine(openSequence_);
@@ -244,16 +258,21 @@ void ActivityController::sureBar() {
 // ---- End ----
 
 void ActivityController::endGame() {
+    // The end is final: a second call (a countdown and a last answer in the same frame) must not
+    // score or burst again.
+    if (endStarted_) return;
+    endStarted_ = true;
+    oyunBitti = true;
     startCoroutine(endGameSequence());
 }
 
 engine::Task ActivityController::endGameSequence() {
     if (traits_.endInitialWaitSec > 0) co_await engine::wait(traits_.endInitialWaitSec);
-    oyunBitti = true;
     int s = computeScore();
     if (traits_.scoreDisplay == ScoreDisplay::NegativeToZero && s < 0) s = 0;
     if (traits_.scoreDisplay == ScoreDisplay::ClampScore) s = std::clamp(s, 0, 100);
     score = s;
+    co_await beforeScoreboard();
     scoreboardShow();
     confettiBurst(confetiFxPos1);
     if (traits_.waitAfterBurstSec > 0) co_await engine::wait(traits_.waitAfterBurstSec);
@@ -267,10 +286,7 @@ void ActivityController::scoreboardShow() {
     if (traits_.scoreDisplay == ScoreDisplay::LabelZeroBelowOne && shown < 1) shown = 0;
     if (traits_.scoreDisplay == ScoreDisplay::LabelClamp) shown = std::clamp(shown, 0, 100);
     if (scoreText) scoreText->setText(std::to_string(shown));
-    if (scoreImage && !scoreSprite.empty()) {
-        const size_t grade = score > 79 ? 0 : score > 49 ? 1 : 2;
-        if (grade < scoreSprite.size()) scoreImage->setSprite(scoreSprite[grade]);
-    }
+    showGrade();
     if (scoreboard) {
         // The heading cheers by grade, so a low score is met with encouragement, not praise.
         for (auto* t : scoreboard->getComponentsInChildren<engine::Text>(true))
@@ -278,6 +294,12 @@ void ActivityController::scoreboardShow() {
                 t->setText(score > 79 ? "Harika!" : score > 49 ? "Tebrikler!" : "İyi deneme!");
         scoreboard->show();
     }
+}
+
+void ActivityController::showGrade() {
+    if (!scoreImage || scoreSprite.empty()) return;
+    const size_t grade = score > 79 ? 0 : score > 49 ? 1 : 2;
+    if (grade < scoreSprite.size()) scoreImage->setSprite(scoreSprite[grade]);
 }
 
 void ActivityController::confettiBurst(const engine::Handle<GameObject>& where) {

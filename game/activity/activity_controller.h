@@ -122,17 +122,20 @@ class ActivityController : public engine::Behaviour {
     /// The countdown of timed activities, once per frame.
     void sureBar();
     /// Ends the activity: score, scoreboard, confetti, stars (a timed sequence where the traits
-    /// ask for waits; otherwise everything happens in this call).
-    void endGame();
+    /// ask for waits; otherwise everything happens in this call). `oyunBitti` is set at once and
+    /// a second call is ignored.
+    virtual void endGame();
     /// The star sequence started by endGame when the score is above 0.
     engine::Task starsParticle();
 
     void start() override;
     void update() override;
 
-  protected:
-    /// The question list's length (the typed layer knows the list).
+    /// The question list's length (the typed layer knows the list): after pruning, the
+    /// questions that take part.
     virtual size_t questionCount() const = 0;
+
+  protected:
     /// Catalogue lookup and question list; starts gotoEdit.
     virtual void jsonParse() = 0;
     /// The controller's play entry (playButton, oyunBaslat, baslat ...).
@@ -153,8 +156,18 @@ class ActivityController : public engine::Behaviour {
     /// A per-question countdown ran out.
     virtual void onQuestionTimeUp() {}
 
-    /// Plays "play" on the start panel and "gamePanel" on the game panel (those present) and
-    /// marks play as running: the shared first part of every play entry.
+    // ---- Steps of the end a kind may replace ----
+
+    /// Runs after the score is known and before the scoreboard shows (a word walk, a death
+    /// effect); the end waits for it.
+    virtual engine::Task beforeScoreboard() { co_return; }
+    /// Puts the grading picture on `scoreImage` (by default from `scoreSprite` by threshold).
+    virtual void showGrade();
+    /// Whether resume may close the side menu; by default not once the activity has ended.
+    virtual bool resumeAllowed() const { return !oyunBitti; }
+
+    /// Plays the traits' play states ("play" on the start panel, "gamePanel" on the game panel,
+    /// those present) and marks play as running: the shared first part of every play entry.
     void startPlayPanels(bool playPanelAnim, bool gamePanelAnim);
     /// Spawns the confetti on the play button once the list is ready.
     void playButtonEffect();
@@ -162,6 +175,11 @@ class ActivityController : public engine::Behaviour {
     /// `lifeSec`. Null when the template is empty.
     engine::GameObject* spawnEffect(const engine::Template& tmpl, engine::Vec3 pos,
                                     std::optional<engine::Vec3> scale, double lifeSec);
+    /// A new effect instance from `tmpl` at `beside`'s position, under `beside`'s parent and
+    /// drawn just over it (effects of an object that flies in a layer), with `scale`, removed
+    /// after `lifeSec`. Null when the template is empty.
+    engine::GameObject* spawnEffectBeside(const engine::Template& tmpl, engine::GameObject& beside,
+                                          engine::Vec3 scale, double lifeSec);
     /// Hides or shows the side menu's first child.
     void setMenuCover(bool shown);
 
@@ -170,6 +188,7 @@ class ActivityController : public engine::Behaviour {
   private:
     engine::Task endGameSequence();
     void scoreboardShow();
+    bool endStarted_ = false;
     void confettiBurst(const engine::Handle<engine::GameObject>& where);
     engine::Task starStep(size_t index, size_t sparkleAt);
     bool playStarted_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "game/activity/activity_kind.h"
 
 namespace game {
 
@@ -25,8 +26,30 @@ enum class ScoreDisplay {
 };
 
 struct ActivityTraits {
+    /// Traits that take the scene name, the question needs and the minimum from the kind's row.
+    static ActivityTraits of(const ActivityKind& kind) {
+        ActivityTraits t;
+        t.sceneName = kind.code;
+        t.needs = kind.needs;
+        t.minimumToPlay = kind.minimumToPlay;
+        t.usesPictures = kind.needs.picture;
+        t.usesSounds = kind.needs.sound;
+        t.tutorialKey = kind.tutorialKey;
+        return t;
+    }
+
     /// The controller's own scene, reloaded by retryGame ("MGL01", ...).
     std::string sceneName;
+    /// Settings key of the kind's tutorial ("" when it has none): 1 once it has been seen.
+    std::string tutorialKey;
+    /// What a question must carry to be kept (the kind's row).
+    QuestionNeeds needs{true, true, true};
+    /// The keep rule of the row: every needed medium loaded, the needed text set.
+    bool keeps(bool picture, bool sound, const std::optional<std::string>& text) const {
+        ActivityKind k;
+        k.needs = needs;
+        return k.keeps(picture, sound, text);
+    }
 
     // ---- Preparing ----
     /// Sets the screen to landscape-left at scene start.
@@ -39,7 +62,9 @@ struct ActivityTraits {
     bool appliesMusicSetting = true;
     /// Hides the side menu's first child at scene start.
     bool hidesMenuCoverAtStart = true;
-    /// Loads the questions' sounds (soundAdd) as well as their pictures.
+    /// Loads the questions' pictures (spriteAdd); off for kinds with sounds only.
+    bool usesPictures = true;
+    /// Loads the questions' sounds (soundAdd).
     bool usesSounds = true;
     /// Sets `soruSayisi` to the pruned list's length (card memory keeps its fixed card count).
     bool setsSoruSayisi = true;
@@ -54,6 +79,9 @@ struct ActivityTraits {
     int minimumToPlay = 1;
     /// Writes "count :" and the list length before deciding.
     bool logsCountBeforePlay = false;
+    /// States the play entry plays on the start panel and on the game panel.
+    std::string playPanelState = "play";
+    std::string gamePanelState = "gamePanel";
     /// The controller tracks `oyunBasladiMi` (set by the play entry).
     bool hasOyunBasladiMi = true;
     Countdown countdown = Countdown::None;

@@ -1,6 +1,6 @@
 #include "game/activity/effects.h"
 
-#include "game/activity/look.h"
+#include "game/kit/widgets.h"
 
 namespace game {
 
@@ -34,8 +34,8 @@ engine::Template confettiTemplate() {
     s.aspect = 0.55f;
     s.spinMin = -420;
     s.spinMax = 420;
-    s.palette = {look::primary, look::success, look::accent,
-                 look::star,    look::error,   engine::Color::hex(0x4FC3F7)};
+    s.palette = {look::kPrimary, look::kSuccess, look::kAccent,
+                 look::kStar,    look::kError,   engine::Color::hex(0x4FC3F7)};
     s.startTint = engine::Color::white();
     s.endTint = engine::Color(1, 1, 1, 0);
     s.shape = engine::ParticleShape::Rectangle;
@@ -57,7 +57,7 @@ engine::Template sparkleTemplate() {
     s.sizeMin = 0.22f;
     s.sizeMax = 0.38f;
     s.endSizeFactor = 0.2f;
-    s.palette = {look::star, engine::Color::hex(0xFFF3B0), engine::Color::white()};
+    s.palette = {look::kStar, engine::Color::hex(0xFFF3B0), engine::Color::white()};
     s.shape = engine::ParticleShape::Star;
     s.emission = engine::EmissionShape::Circle;
     s.emissionRadius = 0.3f;
@@ -80,9 +80,9 @@ engine::Template cardBurstTemplate(bool right) {
     s.spinMin = -180;
     s.spinMax = 180;
     if (right)
-        s.palette = {look::success, look::star, engine::Color::white()};
+        s.palette = {look::kSuccess, look::kStar, engine::Color::white()};
     else
-        s.palette = {look::error, engine::Color::hex(0xFFB3B5)};
+        s.palette = {look::kError, engine::Color::hex(0xFFB3B5)};
     s.shape = right ? engine::ParticleShape::Star : engine::ParticleShape::Circle;
     s.emission = engine::EmissionShape::Circle;
     s.emissionRadius = 60;

@@ -2,8 +2,8 @@
 // The typed half of the activity skeleton: the catalogue lookup, the question list built before
 // its media have loaded, the cached picture and sound loads, and the pruning 0.1 s later. A
 // controller derives from ActivityControllerOf<its question record>, hands over its list and
-// says, in a few overrides, how an item is made from a question, where its media go and which
-// items are kept.
+// the record's slots (which fields take the key, the text, the picture and the sound); the keep
+// rule is the kind's row, so the items kept are the questions the menu counted.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +14,24 @@
 #include "engine/platform/app_paths.h"
 #include "engine/render/texture.h"
 #include "game/activity/activity_controller.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
 
 namespace game {
+
+/// Where the skeleton puts a question's data in a kind's own record. Unset slots are skipped.
+template <class Item>
+struct QuestionSlots {
+    using Text = std::optional<std::string> Item::*;
+    Text key = nullptr;
+    /// Fields that take the question's text; the first one is what the keep rule judges.
+    std::vector<Text> texts;
+    /// Fields that take the loaded picture, and the flag set with them.
+    std::vector<engine::SpritePtr Item::*> pictures;
+    bool Item::*pictureFlag = nullptr;
+    /// The field that takes the loaded sound, and its flag.
+    std::shared_ptr<engine::AudioClip> Item::*sound = nullptr;
+    bool Item::*soundFlag = nullptr;
+};
 
 template <class Item>
 class ActivityControllerOf : public ActivityController {
@@ -25,8 +40,9 @@ class ActivityControllerOf : public ActivityController {
 
     /// `list` is the controller's own question list member (`_kartList`, `soruList`, ...); it is
     /// only used once construction is over.
-    ActivityControllerOf(ActivityTraits traits, std::vector<ItemPtr>& list)
-        : ActivityController(std::move(traits)), list_(list) {}
+    ActivityControllerOf(ActivityTraits traits, std::vector<ItemPtr>& list,
+                         QuestionSlots<Item> slots)
+        : ActivityController(std::move(traits)), list_(list), slots_(std::move(slots)) {}
 
     /// Copies the selection state, collects the questions of every unit and activity that match
     /// it (all matches, in catalogue order), starts their media loads, then gotoEdit.
@@ -46,7 +62,7 @@ class ActivityControllerOf : public ActivityController {
                     if (!activity.questions) continue;
                     for (const auto& question : *activity.questions) {
                         ItemPtr item = makeItem(question);
-                        if (question.imageName)
+                        if (traits_.usesPictures && question.imageName)
                             startCoroutine(spriteAdd(*question.imageName, question, item));
                         if (traits_.usesSounds && question.soundName)
                             startCoroutine(soundAdd(*question.soundName, question, item));
@@ -57,6 +73,8 @@ class ActivityControllerOf : public ActivityController {
         }
         startCoroutine(gotoEdit());
     }
+
+    size_t questionCount() const override { return list_.size(); }
 
     /// Loads the cached picture `url` (a file name in the app data directory) into `newItem`.
     /// `csmItem` is the catalogue question; it is carried, not read.
@@ -109,22 +127,34 @@ class ActivityControllerOf : public ActivityController {
     }
 
   protected:
-    /// A new item for `question` with its key and the activity's text fields; media flags false.
-    virtual ItemPtr makeItem(const questionsModel& question) = 0;
-    /// Stores a loaded picture in the item's picture field(s) and sets its picture flag.
-    virtual void pictureLoaded(Item& item, engine::SpritePtr sprite) = 0;
-    /// Stores a loaded sound and sets its sound flag (activities that use sounds).
-    virtual void soundLoaded(Item& item, std::shared_ptr<engine::AudioClip> clip) {
-        (void)item;
-        (void)clip;
+    /// A new item for `question`: its key and text in the record's slots, media flags false.
+    virtual ItemPtr makeItem(const questionsModel& question) {
+        auto item = std::make_shared<Item>();
+        if (slots_.key) (*item).*slots_.key = question.key;
+        for (auto field : slots_.texts) (*item).*field = question.text;
+        return item;
     }
-    /// True for an item that has every flag and field the activity needs.
-    virtual bool keepItem(const Item& item) const = 0;
+    /// Stores a loaded picture in the record's picture slots and sets its flag.
+    virtual void pictureLoaded(Item& item, engine::SpritePtr sprite) {
+        for (auto field : slots_.pictures) item.*field = sprite;
+        if (slots_.pictureFlag) item.*slots_.pictureFlag = true;
+    }
+    /// Stores a loaded sound and sets its flag.
+    virtual void soundLoaded(Item& item, std::shared_ptr<engine::AudioClip> clip) {
+        if (slots_.sound) item.*slots_.sound = std::move(clip);
+        if (slots_.soundFlag) item.*slots_.soundFlag = true;
+    }
+    /// The kind's keep rule on the item's flags and judged text.
+    virtual bool keepItem(const Item& item) const {
+        static const std::optional<std::string> none;
+        const bool picture = slots_.pictureFlag && item.*slots_.pictureFlag;
+        const bool sound = slots_.soundFlag && item.*slots_.soundFlag;
+        const auto& text = slots_.texts.empty() ? none : item.*slots_.texts.front();
+        return traits_.keeps(picture, sound, text);
+    }
     /// Before and after the pruning walk (logging, working copies, caps).
     virtual void beforePrune() {}
     virtual void afterPrune() {}
-
-    size_t questionCount() const override { return list_.size(); }
 
   private:
     static std::string mediaRequest(const std::string& name) {
@@ -136,6 +166,7 @@ class ActivityControllerOf : public ActivityController {
     }
 
     std::vector<ItemPtr>& list_;
+    QuestionSlots<Item> slots_;
 };
 
 }  // namespace game

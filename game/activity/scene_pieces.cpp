@@ -3,14 +3,15 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/camera.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/activity/effects.h"
-#include "game/activity/icons.h"
-#include "game/activity/look.h"
 #include "game/activity/sounds.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 
 namespace game {
 
@@ -26,16 +27,6 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
-
-// Binds a tap to an operation of the controller, through a handle so a tap after the
-// controller is gone does nothing.
-template <class C, class Fn>
-void bind(engine::Button& button, C& ctrl, Fn fn) {
-    engine::Handle<C> h(&ctrl);
-    button.onClick.add([h, fn] {
-        if (C* c = h.get()) fn(*c);
-    });
-}
 
 Image& addImage(GameObject& obj, engine::SpritePtr sprite, bool raycast = false) {
     auto& img = obj.addComponent<Image>();
@@ -55,8 +46,8 @@ GameObject& iconObject(Scene& scene, std::string name, GameObject* parent, engin
 void skyBackground(Scene& scene, GameObject& bg) {
     auto& sky = bg.addComponent<Image>();
     sky.shape = Image::Shape::Gradient;
-    sky.gradientFrom = look::skyTop;
-    sky.gradientTo = look::skyBottom;
+    sky.gradientFrom = look::kSkyTop;
+    sky.gradientTo = look::kSkyBottom;
     sky.panel.radius = 0;
     sky.raycastTarget = false;
     // Soft clouds and two rolling hills along the bottom edge.
@@ -70,8 +61,8 @@ void skyBackground(Scene& scene, GameObject& bg) {
         {"bulut2", {0.24f, 0.88f}, {0, 0}, {170, 110}, Color(1, 1, 1, 0.85f)},
         {"bulut3", {0.78f, 0.9f}, {0, 0}, {300, 96}, Color(1, 1, 1, 0.8f)},
         {"bulut4", {0.84f, 0.92f}, {0, 0}, {180, 120}, Color(1, 1, 1, 0.8f)},
-        {"tepe1", {0.2f, 0}, {0, -40}, {1300, 330}, look::grassDark},
-        {"tepe2", {0.78f, 0}, {0, -60}, {1500, 360}, look::grass},
+        {"tepe1", {0.2f, 0}, {0, -40}, {1300, 330}, look::kGrassDark},
+        {"tepe2", {0.78f, 0}, {0, -60}, {1500, 360}, look::kGrass},
     };
     for (const Blob& b : blobs) {
         auto& o = engine::createUiObject(scene, b.name, &bg, b.size);
@@ -86,7 +77,7 @@ void skyBackground(Scene& scene, GameObject& bg) {
 void spaceBackground(Scene& scene, GameObject& bg) {
     auto& sky = bg.addComponent<Image>();
     sky.shape = Image::Shape::Gradient;
-    sky.gradientFrom = look::space;
+    sky.gradientFrom = look::kSpace;
     sky.gradientTo = Color::hex(0x2E3A66);
     sky.panel.radius = 0;
     sky.raycastTarget = false;
@@ -184,7 +175,7 @@ ActivityScene buildActivityScene(Scene& scene, Backdrop backdrop) {
     auto& cam = scene.createObject("Main Camera");
     cam.transform().localPosition = {0, 0, -10};
     auto& camera = cam.addComponent<engine::Camera>();
-    camera.backgroundColor = backdrop == Backdrop::Sky ? look::skyTop : look::space;
+    camera.backgroundColor = backdrop == Backdrop::Sky ? look::kSkyTop : look::kSpace;
     parts.camera = &cam;
 
     auto& canvas = engine::createCanvas(scene, "Canvas");
@@ -215,10 +206,10 @@ GameObject& buildPlayPanel(Scene& scene, const ActivityScene& parts, ActivityCon
                            Color::hex(0x6B6E85));
     hint.style.font = engine::FontStyle::Regular;
     hint.gameObject().transform().localPosition = {0, 80, 0};
-    auto& play = makeButton(scene, "playbutton", &panel, {260, 220}, look::success,
-                            look::successLip, icon(scene, Icon::Play, 192));
+    auto& play = makeButton(scene, "playbutton", &panel, {260, 220}, look::kSuccess,
+                            look::kSuccessLip, icon(scene, Icon::Play, 192));
     play.gameObject().transform().localPosition = {0, -110, 0};
-    bind(play, ctrl, [](ActivityController& c) { c.checkPlayable(); });
+    engine::bindClick(play, ctrl, [](ActivityController& c) { c.checkPlayable(); });
 
     auto& an = panel.addComponent<Animator>();
     an.addState("playPanelIdle");
@@ -247,10 +238,10 @@ GameObject& buildGamePanel(Scene& scene, const ActivityScene& parts, ActivityCon
 
 engine::Button& buildPauseButton(Scene& scene, const ActivityScene& parts, ActivityController& ctrl,
                                  std::string name) {
-    auto& b = makeButton(scene, std::move(name), parts.hud, {120, 120}, look::primary,
-                         look::primaryLip, icon(scene, Icon::Pause, 128));
+    auto& b = makeButton(scene, std::move(name), parts.hud, {120, 120}, look::kPrimary,
+                         look::kPrimaryLip, icon(scene, Icon::Pause, 128));
     placeAt(b.gameObject(), {0, 1}, {94, -90});
-    bind(b, ctrl, [](ActivityController& c) { c.pause(); });
+    engine::bindClick(b, ctrl, [](ActivityController& c) { c.pause(); });
     return b;
 }
 
@@ -263,18 +254,18 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
 
     auto& cover = engine::createUiObject(scene, "solMenuPerde", &menu, {8000, 4000});
     auto& coverImg = cover.addComponent<Image>();
-    coverImg.color = Color(look::ink.r, look::ink.g, look::ink.b, 0.45f);
+    coverImg.color = Color(look::kInk.r, look::kInk.g, look::kInk.b, 0.45f);
 
     auto& panel = makePanel(scene, "solMenuPanel", &menu, {400, 940}, 40);
     panel.getComponent<Image>()->raycastTarget = true;
 
     const Vec2 buttonSize{330, 130};
-    auto& resume = makeButton(scene, "resume", &menu, buttonSize, look::success, look::successLip,
+    auto& resume = makeButton(scene, "resume", &menu, buttonSize, look::kSuccess, look::kSuccessLip,
                               icon(scene, Icon::Play, 128), "Devam");
-    auto& music = makeButton(scene, "sesAcik", &menu, buttonSize, look::accent, look::accentLip,
+    auto& music = makeButton(scene, "sesAcik", &menu, buttonSize, look::kAccent, look::kAccentLip,
                              icon(scene, Icon::MusicOn, 128), "Müzik");
-    auto& retry = makeButton(scene, "retryGame", &menu, buttonSize, look::primary, look::primaryLip,
-                             icon(scene, Icon::Retry, 128), "Tekrar");
+    auto& retry = makeButton(scene, "retryGame", &menu, buttonSize, look::kPrimary,
+                             look::kPrimaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
     auto& home = makeButton(scene, "anaMenu", &menu, buttonSize, Color::hex(0x4FA3E0),
                             Color::hex(0x2D77B3), icon(scene, Icon::Home, 128), "Ana Menü");
     auto& title = makeLabel(scene, "solMenuBaslik", &menu, {360, 90}, "Mola", 64);
@@ -296,10 +287,10 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
     cover.transform().localPosition = {0, 0, 0};
 
     for (engine::Button* b : {&resume, &music, &retry, &home}) b->setEnabled(false);
-    bind(resume, ctrl, [](ActivityController& c) { c.resume(); });
-    bind(music, ctrl, [](ActivityController& c) { c.muzikKapat(); });
-    bind(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
-    bind(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
+    engine::bindClick(resume, ctrl, [](ActivityController& c) { c.resume(); });
+    engine::bindClick(music, ctrl, [](ActivityController& c) { c.muzikKapat(); });
+    engine::bindClick(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
+    engine::bindClick(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
 
     auto& an = menu.addComponent<Animator>();
     an.addState("solMenuKapali", slideClip(0.05f, layout, kShift, kShift, Ease::Linear));
@@ -343,7 +334,7 @@ timeBar& buildTimeBar(Scene& scene, const ActivityScene& parts, ActivityControll
     bar.slider = &slider;
     bar.fill = &fill;
     bar.sureText = &text;
-    bar.gradient = engine::Gradient({{0, look::error}, {0.5f, look::star}, {1, look::success}});
+    bar.gradient = engine::Gradient({{0, look::kError}, {0.5f, look::kStar}, {1, look::kSuccess}});
     ctrl.timeBar = &bar;
     return bar;
 }
@@ -382,7 +373,7 @@ GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityCo
     auto& ribbon = engine::createUiObject(scene, "starsBase", &starsObj, {600, 90});
     ribbon.transform().localPosition = {0, -30, 0};
     auto& ribbonImg = ribbon.addComponent<Image>();
-    engine::PanelStyle rs = look::buttonStyle(look::accent, look::accentLip, 45);
+    engine::PanelStyle rs = look::buttonStyle(look::kAccent, look::kAccentLip, 45);
     ribbonImg.setPanel(rs);
     ribbonImg.raycastTarget = false;
     const float starX[] = {-190, 0, 190};
@@ -403,17 +394,17 @@ GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityCo
 
     auto& gradeObj = iconObject(scene, "scoreImage", &board, nullptr, {190, 190});
     gradeObj.transform().localPosition = {-250, -80, 0};
-    auto& score = makeLabel(scene, "scoreText", &board, {360, 170}, "", 150, look::ink);
+    auto& score = makeLabel(scene, "scoreText", &board, {360, 170}, "", 150, look::kInk);
     score.gameObject().transform().localPosition = {120, -80, 0};
 
-    auto& retry = makeButton(scene, "retryGame", &board, {330, 130}, look::primary,
-                             look::primaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
+    auto& retry = makeButton(scene, "retryGame", &board, {330, 130}, look::kPrimary,
+                             look::kPrimaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
     retry.gameObject().transform().localPosition = {-185, -280, 0};
-    bind(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
+    engine::bindClick(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
     auto& home = makeButton(scene, "anaMenu", &board, {330, 130}, Color::hex(0x4FA3E0),
                             Color::hex(0x2D77B3), icon(scene, Icon::Home, 128), "Ana Menü");
     home.gameObject().transform().localPosition = {185, -280, 0};
-    bind(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
+    engine::bindClick(home, ctrl, [](ActivityController& c) { c.anaMenu(); });
 
     auto& pos1 = engine::createUiObject(scene, "confetiFxPos1", parts.panels, {10, 10});
     placeAt(pos1, {0.15f, 0}, {0, 40});
@@ -483,30 +474,22 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     return panel;
 }
 
-GameObject& buildInfoPanel(Scene& scene, const ActivityScene& parts, TutorialController& tutorial,
-                           const std::string& text) {
-    auto& open = makeButton(scene, "open", parts.hud, {110, 110}, look::accent, look::accentLip,
+InfoPanelParts buildInfoPanelParts(Scene& scene, const ActivityScene& parts,
+                                   const std::string& text, const InfoPanelLook& style) {
+    auto& open = makeButton(scene, "open", parts.hud, {110, 110}, look::kAccent, look::kAccentLip,
                             icon(scene, Icon::Info, 128));
     placeAt(open.gameObject(), {1, 1}, {-90, -90});
-    auto& panel = makePanel(scene, "infoPanel", parts.tutorial, {1100, 620}, 48);
+    auto& panel = makePanel(scene, "infoPanel", style.overTutorial ? parts.tutorial : parts.panels,
+                            style.size, 48);
     panel.getComponent<Image>()->raycastTarget = true;
-    auto& body = makeLabel(scene, "infoText", &panel, {960, 420}, text, 50);
+    auto& body = makeLabel(scene, "infoText", &panel, style.textSize, text, style.fontSize);
     body.style.font = engine::FontStyle::Regular;
-    body.gameObject().transform().localPosition = {0, 40, 0};
-    auto& close = makeButton(scene, "close", &panel, {120, 120}, look::error, Color::hex(0xC73A3F),
-                             icon(scene, Icon::Close, 128));
-    close.gameObject().transform().localPosition = {490, 250, 0};
-    engine::Handle<TutorialController> h(&tutorial);
-    engine::Handle<GameObject> openObj(&open.gameObject()), closeObj(&close.gameObject());
-    open.onClick.add([h, openObj] {
-        if (h && openObj) h->info(*openObj);
-    });
-    close.onClick.add([h, closeObj] {
-        if (h && closeObj) h->info(*closeObj);
-    });
-    tutorial.infoPanel = &panel;
+    body.gameObject().transform().localPosition = {0, style.textY, 0};
+    auto& close = makeButton(scene, "close", &panel, {style.closeSide, style.closeSide},
+                             look::kError, Color::hex(0xC73A3F), icon(scene, Icon::Close, 128));
+    close.gameObject().transform().localPosition = {style.closeAt.x, style.closeAt.y, 0};
     panel.hide();
-    return panel;
+    return {&panel, &open, &close};
 }
 
 GameObject& buildTapHint(Scene& scene, GameObject* parent, Vec2 at, std::string name) {

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings.h"
+#include "game/activity/time_holds.h"
 
 namespace game {
 
@@ -88,10 +89,10 @@ void TutorialController::info(engine::GameObject& item) {
     if (info_ == TutorialInfo::None) return;
     if (item.name == "open") {
         if (infoPanel) infoPanel->show();
-        if (info_ == TutorialInfo::ShowHideHold) engine::Time::setTimeScale(0);
+        if (info_ == TutorialInfo::ShowHideHold) TimeHolds::of(scene()).hold(this);
     } else if (item.name == "close") {
         if (infoPanel) infoPanel->hide();
-        if (info_ == TutorialInfo::ShowHideHold) engine::Time::setTimeScale(1);
+        if (info_ == TutorialInfo::ShowHideHold) TimeHolds::of(scene()).release(this);
     }
 }
 

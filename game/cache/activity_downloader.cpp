@@ -14,8 +14,8 @@
 #include "engine/platform/file_util.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/update_records.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/game_config.h"
+#include "game/catalogue/selection_state.h"
 
 namespace game {
 

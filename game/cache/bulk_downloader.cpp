@@ -29,9 +29,9 @@
 #include "engine/zip/zip_archive.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/culture.h"
-#include "game/cache/panel_look.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
+#include "game/kit/widgets.h"
 
 namespace game {
 

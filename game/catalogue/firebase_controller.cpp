@@ -7,8 +7,8 @@
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "engine/platform/settings.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/game_config.h"
+#include "game/catalogue/selection_state.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game {

@@ -14,11 +14,12 @@
 #include "engine/platform/settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/activities/kinds.h"
 #include "game/cache/activity_downloader.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/update_records.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/game_config.h"
+#include "game/catalogue/selection_state.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game {
@@ -75,8 +76,7 @@ void gameMenuController::start() {
             if (!m) return;
             engine::log::warning("download failed at " + name + "; warning shown");
             if (auto* g = m->loadingBar.get()) g->hide();
-            if (auto* t = m->uyariText.get()) t->setText(kDownloadFailedText);
-            if (auto* p = m->uyariPanel.get()) p->show();
+            m->launchFailed(kDownloadFailedText);
         };
     }
     sesOpenAndClose();
@@ -162,8 +162,11 @@ void gameMenuController::uniteButton(GameObject& button) {
 }
 
 void gameMenuController::sahneYukle(GameObject& button) {
+    // One launch at a time: a second tap would rewrite the selection under the first one.
+    if (launching_) return;
     DBMenager::pencereKonun = 1;
     if (button.name == "videoGame") {
+        launching_ = true;
         if (auto* g = loadingBar.get()) g->show();
         startCoroutine(loadingPlay(button.tag));
         return;
@@ -178,6 +181,7 @@ void gameMenuController::sahneYukle(GameObject& button) {
     DBMenager::csmsName = n.substr(0, a);
     DBMenager::csmsKey = n.substr(a + 1, b - a - 1);
     DBMenager::csmsCode = n.substr(b + 1);
+    launching_ = true;
     urlListAdd(button);
 }
 
@@ -192,6 +196,12 @@ void gameMenuController::pencereKonum() {
     if (auto* g = sahneGecis.get()) g->hide();
     if (auto* g = bulutMove.get()) g->show();
     if (auto* g = uyariPanel.get()) g->hide();
+}
+
+void gameMenuController::launchFailed(const std::string& text) {
+    launching_ = false;
+    if (auto* t = uyariText.get()) t->setText(text);
+    if (auto* p = uyariPanel.get()) p->show();
 }
 
 void gameMenuController::uyariKapat() {
@@ -313,25 +323,18 @@ void gameMenuController::fileControl() {
     forChosenActivity([&](const unitsModel&, const csmModel& csm, const questionsModel&) {
         questionCount = csm.questions ? csm.questions->size() : 0;
     });
+    const ActivityKind* kind = findActivityKind(code);
     forChosenActivity([&](const unitsModel&, const csmModel&, const questionsModel& q) {
-        bool picture = filled(q.imageName);
-        if (!picture) info("image = false");
-        bool sound = filled(q.soundName);
-        if (!sound) info("sound = false");
-        bool text = filled(q.text);
-        if (code == "SWR01" || code == "COW01") {
-            if (sound && text) ++AvailableCounter;
-        } else if (code == "PGG01" || code == "PGG02" || code == "KKW01" || code == "HSS01" ||
-                   code == "SR01" || code == "DQQ01" || code == "HWL01") {
-            if (picture && sound && text) {
-                ++AvailableCounter;
-                info("Available Counter" + std::to_string(AvailableCounter));
-            }
-        } else if (code == "MGL01") {
-            if (picture && text) ++AvailableCounter;
-        } else if (code == "VL01") {
-            if (picture && text && questionCount == 9) ++AvailableCounter;
-        }
+        if (!filled(q.imageName)) info("image = false");
+        if (!filled(q.soundName)) info("sound = false");
+        // The row of the kinds table decides, as it does for the activity's own pruning.
+        if (!kind || !kind->complete(q)) return;
+        if (kind->exactQuestionCount > 0 &&
+            questionCount != static_cast<size_t>(kind->exactQuestionCount))
+            return;
+        ++AvailableCounter;
+        if (kind->needs.picture && kind->needs.sound && kind->needs.text)
+            info("Available Counter" + std::to_string(AvailableCounter));
     });
 }
 
@@ -393,6 +396,7 @@ bool gameMenuController::lastDateUpdateControl(const unitsModel& projeUnite,
 void gameMenuController::urlListAdd(GameObject& button) {
     fileControl();
     if (AvailableCounter <= 1) {
+        launching_ = false;
         pencereKonum();
         return;
     }
@@ -443,8 +447,7 @@ engine::Task gameMenuController::internetConnectionCheck(engine::Handle<GameObje
     if (!req->ok()) {
         engine::log::error("HATA : " + req->error());
         engine::log::error("Bağlantı hatası veya internet yok");
-        if (auto* t = uyariText.get()) t->setText(kNoConnectionText);
-        if (auto* p = uyariPanel.get()) p->show();
+        launchFailed(kNoConnectionText);
         co_return;
     }
     info("Bağlantı başarılı");

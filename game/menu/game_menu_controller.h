@@ -119,6 +119,10 @@ class gameMenuController : public engine::Behaviour {
     const char* typeName() const override { return "gameMenuController"; }
 
   private:
+    /// Warning shown: the launch is over and the activity buttons take taps again.
+    void launchFailed(const std::string& text);
+    /// From an activity tap until its scene opens or a warning shows.
+    bool launching_ = false;
     void setMusicLook(engine::GameObject* button, bool on);
     void music(bool on);
 };

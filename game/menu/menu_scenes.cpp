@@ -11,6 +11,7 @@
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "engine/render/camera.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/grid_layout.h"
@@ -18,19 +19,17 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/activities/kinds.h"
 #include "game/cache/activity_downloader.h"
 #include "game/cache/bulk_download_offer.h"
 #include "game/cache/data_bar.h"
-#include "game/cache/panel_look.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 #include "game/menu/game_menu_controller.h"
-#include "game/menu/menu_art.h"
 #include "game/menu/small_menus.h"
 
 namespace game {
-
-const char* const kActivityCodes[11] = {"MGL01", "HWL01", "DQQ01", "COW01", "KKW01", "PGG02",
-                                        "SR01",  "PGG01", "SWR01", "HSS01", "VL01"};
 
 namespace {
 
@@ -42,60 +41,9 @@ using engine::Vec2;
 constexpr int kUnitButtons = 12;
 constexpr int kActivityButtons = 12;
 
-/// The picture of each activity kind, with a letter and colour for the drawn stand-in.
-struct KindArt {
-    const char* code;
-    const char* slug;
-    const char* name;
-    const char* letter;
-    const char* colour;
-};
-const KindArt kKinds[11] = {
-    {"MGL01", "flower-playing-cards", "Hafıza Kartları", "K", "#FF8A3D"},
-    {"HWL01", "puzzle-piece", "Eşleştirme", "E", "#3CCB6B"},
-    {"DQQ01", "helicopter", "Drone", "D", "#8B5CF6"},
-    {"COW01", "memo", "Cümle Kurma", "C", "#FF5A5F"},
-    {"KKW01", "package", "Kargo", "K", "#C85A17"},
-    {"PGG02", "brick", "Platform", "P", "#5CC24A"},
-    {"SR01", "bullseye", "Sapan", "S", "#FF5A5F"},
-    {"PGG01", "rocket", "Uzay Koşusu", "U", "#1B2440"},
-    {"SWR01", "ringed-planet", "Uzay Kelime", "U", "#8B5CF6"},
-    {"HSS01", "microphone", "Sesli Cevap", "S", "#3CCB6B"},
-    {"VL01", "framed-picture", "Resimli Kelimeler", "R", "#FFD23F"},
-};
-
-GameObject& camera(Scene& s) {
-    auto& cam = s.createObject("Main Camera");
-    cam.transform().localPosition = {0, 0, -10};
-    cam.addComponent<engine::Camera>();
-    return cam;
-}
-
-GameObject& stretch(Scene& s, const std::string& name, GameObject* parent) {
-    auto& go = engine::createUiObject(s, name, parent);
-    engine::RectTransform::of(go).setOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
-    return go;
-}
-
-void hills(Scene& s, GameObject& canvas) {
-    struct Hill {
-        const char* name;
-        float x, y, w, h;
-        uint32_t fill;
-    } list[] = {{"hillBack", 560, -560, 1900, 560, 0x7ED957},
-                {"hillFront", -620, -610, 2000, 560, 0x5CC24A}};
-    for (const auto& h : list) {
-        auto& o = look::uiObject(s, h.name, &canvas, {h.w, h.h}, {h.x, h.y});
-        auto& img = o.addComponent<engine::Image>();
-        img.shape = engine::Image::Shape::Ellipse;
-        img.panel.fill = Color::hex(h.fill);
-        img.raycastTarget = false;
-    }
-}
-
 /// A dimmed full-screen layer that takes every press behind a modal panel.
 GameObject& modalLayer(Scene& s, const std::string& name, GameObject& canvas) {
-    auto& go = stretch(s, name, &canvas);
+    auto& go = look::stretch(s, name, &canvas);
     auto& dim = go.addComponent<engine::Image>();
     dim.color = Color(0.106f, 0.141f, 0.251f, 0.55f);
     return go;
@@ -182,36 +130,32 @@ std::shared_ptr<engine::AudioClip> themeClip() {
 
 void buildMenu(Scene& s) {
     engine::Time::setTimeScale(1);
-    camera(s);
+    look::camera(s);
     auto& canvas = s.createObject("Canvas");
     canvas.tag = "Canvas";
     canvas.addComponent<engine::Canvas>();
     look::sky(s, canvas, "background");
-    hills(s, canvas);
+    look::hills(s, canvas);
 
     auto& ctrlObj = s.createObject("gameMenuController");
     auto& m = ctrlObj.addComponent<gameMenuController>();
-    engine::Handle<gameMenuController> mh(&m);
-    auto call = [mh](void (gameMenuController::*op)()) {
-        return [mh, op] {
-            if (auto* c = mh.get()) (c->*op)();
-        };
+    auto call = [&m](engine::Button& b, void (gameMenuController::*op)()) {
+        engine::bindClick(b, m, [op](gameMenuController& c) { (c.*op)(); });
     };
     // A button bound to an operation that takes the button itself (unit and activity buttons).
-    auto callWith = [mh](void (gameMenuController::*op)(GameObject&), GameObject& btn) {
-        return [mh, op, bh = engine::Handle<GameObject>(&btn)] {
-            if (auto* c = mh.get())
-                if (auto* g = bh.get()) (c->*op)(*g);
-        };
+    auto callWith = [&m](engine::Button& b, void (gameMenuController::*op)(GameObject&)) {
+        engine::bindClick(b, m, b.gameObject(),
+                          [op](gameMenuController& c, GameObject& g) { (c.*op)(g); });
     };
 
-    for (const auto& k : kKinds)
-        m.gameNameSpriteList.push_back(menuSprite(s, k.slug, 160, k.code, k.letter, k.colour));
+    for (const ActivityKind& k : activityKinds())
+        m.gameNameSpriteList.push_back(
+            menuSprite(s, k.art.slug, 160, k.code, k.art.letter, k.art.colour));
     m.acikSprite = menuSprite(s, "speaker-high-volume", 140, "acikSprite", "+", "#3CCB6B");
     m.kapaliSprite = menuSprite(s, "muted-speaker", 140, "kapaliSprite", "-", "#FF5A5F");
 
     // ---- Unit list ----
-    auto& unitScreen = stretch(s, "menuCanvas", &canvas);
+    auto& unitScreen = look::stretch(s, "menuCanvas", &canvas);
     m.menuCanvas = &unitScreen;
     auto& title = look::panel(s, "baslik", &unitScreen, {640, 130});
     corner(title.gameObject(), {0.5f, 1}, {0, -40}, {640, 130});
@@ -227,12 +171,12 @@ void buildMenu(Scene& s) {
         face.setSiblingIndex(0);
         lbl->setParent(&face, false);
         m.uniteButtonList.push_back(&btn);
-        b.onClick.add(callWith(&gameMenuController::uniteButton, btn));
+        callWith(b, &gameMenuController::uniteButton);
     }
     auto& exitBtn = badgeButton(s, "exitGame", &unitScreen,
                                 menuSprite(s, "door", 128, "exitGame", "X", "#FF5A5F"), {130, 130});
     corner(exitBtn.gameObject(), {0, 1}, {40, -40}, {130, 130});
-    exitBtn.onClick.add(call(&gameMenuController::exitGame));
+    call(exitBtn, &gameMenuController::exitGame);
     auto& aboutBtn =
         badgeButton(s, "hakkinda", &unitScreen,
                     menuSprite(s, "information", 128, "hakkinda", "i", "#8B5CF6"), {130, 130});
@@ -240,11 +184,11 @@ void buildMenu(Scene& s) {
     aboutBtn.onClick.add([] { engine::SceneManager::load(kAboutScene); });
     auto& musicMain = iconButton(s, "muzikAnaMenuButton", &unitScreen, m.acikSprite, {130, 130});
     corner(*musicMain.gameObject().parent(), {1, 1}, {-40, -40}, {130, 130});
-    musicMain.onClick.add(call(&gameMenuController::muzikKapatAnaMenu));
+    call(musicMain, &gameMenuController::muzikKapatAnaMenu);
     m.muzikAnaMenuButton = &musicMain.gameObject();
 
     // ---- Clouds behind the activity list ----
-    auto& clouds = stretch(s, "bulutMove", &canvas);
+    auto& clouds = look::stretch(s, "bulutMove", &canvas);
     clouds.addComponent<bulutHareket>();
     struct Cloud {
         float x, y, w;
@@ -261,7 +205,7 @@ void buildMenu(Scene& s) {
     m.bulutMove = &clouds;
 
     // ---- Activity list ----
-    auto& actScreen = stretch(s, "etkinlikCanvas", &canvas);
+    auto& actScreen = look::stretch(s, "etkinlikCanvas", &canvas);
     m.etkinlikCanvas = &actScreen;
     auto& unitTitle = look::panel(s, "unitBaslik", &actScreen, {900, 130});
     corner(unitTitle.gameObject(), {0.5f, 1}, {0, -40}, {900, 130});
@@ -293,15 +237,15 @@ void buildMenu(Scene& s) {
         picImg.raycastTarget = false;
         look::label(s, "label", &go, "", {280, 64}, 36, {0, -78});
         m.etkinlikButtonList.push_back(&go);
-        b.onClick.add(callWith(&gameMenuController::sahneYukle, go));
+        callWith(b, &gameMenuController::sahneYukle);
     }
     auto& home = badgeButton(s, "homeButton", &actScreen,
                              menuSprite(s, "house", 128, "homeButton", "<", "#FF8A3D"), {130, 130});
     corner(home.gameObject(), {0, 1}, {40, -40}, {130, 130});
-    home.onClick.add(call(&gameMenuController::homeButton));
+    call(home, &gameMenuController::homeButton);
     auto& musicAct = iconButton(s, "sesKontrolButton", &actScreen, m.acikSprite, {130, 130});
     corner(*musicAct.gameObject().parent(), {1, 1}, {-40, -40}, {130, 130});
-    musicAct.onClick.add(call(&gameMenuController::muzikKapat));
+    call(musicAct, &gameMenuController::muzikKapat);
     m.sesKontrolButton = &musicAct.gameObject();
 
     // ---- Busy layer with the download bar ----
@@ -334,11 +278,11 @@ void buildMenu(Scene& s) {
         &look::label(s, "uyariText", &warnPanel.gameObject(), "", {1160, 280}, 48, {0, 20});
     auto& ok = look::button(s, "uyariKapat", &warnPanel.gameObject(), "Tamam", {380, 130},
                             {0, -200}, look::kSuccess, look::kSuccessLip, 48);
-    ok.onClick.add(call(&gameMenuController::uyariKapat));
+    call(ok, &gameMenuController::uyariKapat);
     warn.hide();
 
     // ---- Transition overlay: fades in over the old screen and out over the new one ----
-    auto& overlay = stretch(s, "sahneGecis", &canvas);
+    auto& overlay = look::stretch(s, "sahneGecis", &canvas);
     auto& ovImg = overlay.addComponent<engine::Image>();
     ovImg.shape = engine::Image::Shape::Gradient;
     ovImg.gradientFrom = look::kAccent;
@@ -359,11 +303,11 @@ void buildMenu(Scene& s) {
 
 void buildLoading(Scene& s) {
     engine::Time::setTimeScale(1);
-    camera(s);
+    look::camera(s);
     auto& canvas = s.createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     look::sky(s, canvas, "background");
-    hills(s, canvas);
+    look::hills(s, canvas);
     auto& p = look::panel(s, "loadingPanel", &canvas, {1000, 380});
     look::label(s, "loadingText", &p.gameObject(), "Yükleniyor...", {900, 120}, 64, {0, 70})
         .style.color = look::kAccent;
@@ -376,24 +320,6 @@ void buildLoading(Scene& s) {
     lmObj.setActive(true);
 }
 
-void buildPlaceholder(Scene& s, const std::string& code) {
-    engine::Time::setTimeScale(1);
-    camera(s);
-    auto& canvas = s.createObject("Canvas");
-    canvas.addComponent<engine::Canvas>();
-    look::sky(s, canvas, "background");
-    hills(s, canvas);
-    auto& p = look::panel(s, "etkinlikPanel", &canvas, {1200, 560});
-    std::string name = DBMenager::csmsName.value_or(code);
-    look::label(s, "etkinlikAdi", &p.gameObject(), name, {1100, 120}, 72, {0, 170}).style.color =
-        look::kAccent;
-    look::label(s, "etkinlikKodu", &p.gameObject(), code, {1100, 70}, 44, {0, 70});
-    look::label(s, "bilgi", &p.gameObject(), "Bu etkinlik yakında oynanabilecek.", {1100, 90}, 44,
-                {0, -30});
-    auto& back = look::button(s, "anaMenu", &p.gameObject(), "Ana Menü", {420, 130}, {0, -180});
-    back.onClick.add([] { engine::SceneManager::load("menu"); });
-}
-
 const char* kCredits =
     "<color=#8B5CF6>Resimler</color>: Fluent Emoji (Microsoft, MIT lisansı)\n"
     "<color=#8B5CF6>Yazı tipi</color>: Andika (SIL International, OFL-1.1)\n"
@@ -402,11 +328,11 @@ const char* kCredits =
 
 void buildAbout(Scene& s) {
     engine::Time::setTimeScale(1);
-    camera(s);
+    look::camera(s);
     auto& canvas = s.createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     look::sky(s, canvas, "background");
-    hills(s, canvas);
+    look::hills(s, canvas);
     auto& demoObj = s.createObject("SceneDemo");
     auto& demo = demoObj.addComponent<SceneDemo>();
     auto& jumps = demoObj.addComponent<menu>();
@@ -441,7 +367,7 @@ void buildAbout(Scene& s) {
             if (auto* j = jh.get()) j->anaMenu();
         });
 
-    auto& overlay = stretch(s, "sahneGecisAnim", &canvas);
+    auto& overlay = look::stretch(s, "sahneGecisAnim", &canvas);
     auto& ov = overlay.addComponent<engine::Image>();
     ov.color = Color(1, 1, 1, 0.85f);
     demo.sahneGecisAnim = &overlay;
@@ -456,11 +382,6 @@ void registerMenuScenes() {
     engine::SceneManager::registerScene("menu", buildMenu);
     engine::SceneManager::registerScene("loadingScene", buildLoading);
     engine::SceneManager::registerScene(kAboutScene, buildAbout);
-    for (const char* code : kActivityCodes) {
-        if (engine::SceneManager::has(code)) continue;
-        std::string c = code;
-        engine::SceneManager::registerScene(c, [c](Scene& s) { buildPlaceholder(s, c); });
-    }
 }
 
 }  // namespace game

@@ -12,37 +12,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo project's first four animals are the four cards dealt.
-const char* kWords[] = {"cat", "dog", "cow", "horse"};
-
-// A later start whose last bulk download is now, so the start scene goes straight to the menu
-// and only the activity's own media are fetched.
-std::string tap(const std::string& name, int nth = 0) {
-    return "{\"tap\": \"" + name + "\", \"nth\": " + std::to_string(nth) + "}\n";
-}
-
-// Start scene to the activity, the tutorial's first line, then the play button and the preview.
+// The run's scripts: the menu, the activity, the tutorial's first line, the play button and the
+// preview, then the turns of each test.
 std::string toPlay() {
-    return "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 20}\n"
-           "{\"wait\": 0.2}\n" +
-           tap("Hayvanlar") + "{\"wait\": 1.6}\n" + tap("Hafıza Kartları:hayvan-kart:MGL01") +
-           "{\"waitUntil\": {\"scene\": \"MGL01\"}, \"timeout\": 30}\n"
-           "{\"waitUntil\": {\"object\": \"tutorialPanel\"}, \"timeout\": 5}\n"
-           "{\"waitUntil\": {\"text\": \"tutorialText\", \"equals\": \"Merhaba! Bu oyunda "
-           "resimleri ve kelimeleri eşleştireceğiz.\"}, \"timeout\": 10}\n"
-           "{\"waitUntil\": {\"object\": \"playbutton\"}, \"timeout\": 5}\n" +
-           tap("playbutton") + "{\"wait\": 6}\n";
+    return e2e::scriptFile("menu_to_animals.jsonl") + e2e::scriptFile("card_memory_open.jsonl") +
+           e2e::scriptFile("card_memory_play.jsonl");
 }
 
 std::string wrongPair() {
-    return tap("cat") + tap("dog") + "{\"wait\": 3.2}\n";
+    return e2e::scriptFile("card_memory_wrong_pair.jsonl");
 }
 
 std::string allPairs() {
-    std::string s;
-    for (const char* w : kWords) s += tap(w, 0) + tap(w, 1) + "{\"wait\": 3.2}\n";
-    // The stars come one a second; the tutorial finishes its last line meanwhile.
-    return s + "{\"waitUntil\": {\"object\": \"scoreboard\"}, \"timeout\": 5}\n{\"wait\": 12}\n";
+    return e2e::scriptFile("card_memory_all_pairs.jsonl");
 }
 
 int litStars(const nlohmann::json& dump) {

@@ -13,9 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo project's first unit and its card memory activity.
-const char* kActivity = "Hafıza Kartları:hayvan-kart:MGL01";
-
 std::vector<std::string> activityMedia() {
     auto cat = nlohmann::json::parse(
         std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
@@ -27,13 +24,9 @@ std::vector<std::string> activityMedia() {
     return names;
 }
 
-std::string script(const std::string& afterLaunch) {
-    return "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 20}\n"
-           "{\"wait\": 0.2}\n"
-           "{\"tap\": \"Hayvanlar\"}\n"
-           "{\"wait\": 1.6}\n"
-           "{\"tap\": \"" +
-           std::string(kActivity) + "\"}\n" + afterLaunch;
+// A run from the start scene to the activity list, then the committed script `name`.
+std::string script(const std::string& name) {
+    return e2e::scriptFile("menu_to_animals.jsonl") + e2e::scriptFile(name);
 }
 
 size_t questionRecords(const e2e::Sandbox& box) {
@@ -52,7 +45,7 @@ TEST(DownloadActivity, MissingMediaAreFetchedOnceThenTheActivityOpensThroughTheL
     ASSERT_FALSE(server.baseUrl().empty());
     auto args = server.gameArgs();
 
-    box.write("first.jsonl", script("{\"waitUntil\": {\"scene\": \"MGL01\"}, \"timeout\": 30}\n"));
+    box.write("first.jsonl", script("card_memory_open.jsonl"));
     auto first = args;
     first.insert(first.end(), {"--script", box.file("first.jsonl"), "--seconds", "120"});
     auto r1 = e2e::runKelime(box, first);
@@ -64,9 +57,7 @@ TEST(DownloadActivity, MissingMediaAreFetchedOnceThenTheActivityOpensThroughTheL
     int fetched = server.logLines("/media/");
     EXPECT_GE(fetched, int(media.size()));
 
-    box.write("again.jsonl",
-              script("{\"waitUntil\": {\"scene\": \"loadingScene\"}, \"timeout\": 10}\n"
-                     "{\"waitUntil\": {\"scene\": \"MGL01\"}, \"timeout\": 10}\n"));
+    box.write("again.jsonl", script("card_memory_through_loading.jsonl"));
     auto again = args;
     again.insert(again.end(), {"--script", box.file("again.jsonl"), "--seconds", "60"});
     auto r2 = e2e::runKelime(box, again);
@@ -81,12 +72,7 @@ TEST(DownloadActivity, AFailingFileShowsTheWarningAndKeepsWhatIsOnDisk) {
         e2e::ContentServerProcess server(
             box.file("server.log"), {"--fault", "status=500", "--fault-path-prefix", "/media/cat"});
         ASSERT_FALSE(server.baseUrl().empty());
-        box.write(
-            "fault.jsonl",
-            script("{\"waitUntil\": {\"object\": \"uyariPanel\"}, \"timeout\": 30}\n"
-                   "{\"expect\": {\"text\": \"uyariText\", \"equals\": \"Etkinliğin bazı resim ve "
-                   "sesleri indirilemedi. Lütfen bağlantınızı kontrol edip tekrar deneyiniz.\"}}\n"
-                   "{\"expect\": {\"scene\": \"menu\"}}\n"));
+        box.write("fault.jsonl", script("card_memory_download_fails.jsonl"));
         auto a = server.gameArgs();
         a.insert(a.end(), {"--script", box.file("fault.jsonl"), "--seconds", "120"});
         auto r = e2e::runKelime(box, a);
@@ -101,7 +87,7 @@ TEST(DownloadActivity, AFailingFileShowsTheWarningAndKeepsWhatIsOnDisk) {
 
     // With the server mended the same launch fetches the rest and opens the activity.
     e2e::ContentServerProcess server(box.file("server2.log"));
-    box.write("mended.jsonl", script("{\"waitUntil\": {\"scene\": \"MGL01\"}, \"timeout\": 30}\n"));
+    box.write("mended.jsonl", script("card_memory_open.jsonl"));
     auto a = server.gameArgs();
     a.insert(a.end(), {"--script", box.file("mended.jsonl"), "--seconds", "120"});
     auto r = e2e::runKelime(box, a);

@@ -15,37 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string tap(const std::string& name) {
-    return "{\"tap\": \"" + name + "\"}\n";
-}
-
-std::string shot(const e2e::Sandbox& box, const std::string& name) {
-    const char* dir = std::getenv("KELIME_SHOT_DIR");
-    const std::string path = dir ? std::string(dir) + "/" + name : box.file(name);
-    return "{\"screenshot\": \"" + path + "\"}\n";
-}
-
-std::string toPlay() {
-    return "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 20}\n"
-           "{\"wait\": 0.2}\n" +
-           tap("Hayvanlar") + "{\"wait\": 1.6}\n" + tap("Drone Avı:hayvan-drone:DQQ01") +
-           "{\"waitUntil\": {\"scene\": \"DQQ01\"}, \"timeout\": 30}\n"
-           "{\"waitUntil\": {\"object\": \"tutorialPanel\"}, \"timeout\": 5}\n"
-           "{\"waitUntil\": {\"object\": \"playbutton\"}, \"timeout\": 5}\n" +
-           tap("playbutton");
-}
-
 TEST(DroneQuizPlay, DronesLeftToEscapeCostEveryHeartAndEndAtZero) {
     e2e::Sandbox box("dqq-escape");
     e2e::seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     ASSERT_FALSE(server.baseUrl().empty());
     // Three questions' drones fly out unanswered (about 21 s each), then the scoreboard.
-    box.write("play.jsonl", toPlay() + "{\"wait\": 5}\n" + shot(box, "dqq-rising.png") +
-                                "{\"waitUntil\": {\"object\": \"scoreboard\"}, \"timeout\": 90}\n"
-                                "{\"wait\": 1}\n" +
-                                shot(box, "dqq-end-zero.png") +
-                                "{\"expect\": {\"text\": \"scoreText\", \"equals\": \"0\"}}\n");
+    const char* shots = std::getenv("KELIME_SHOT_DIR");
+    box.write("play.jsonl", e2e::scriptFile("menu_to_animals.jsonl") +
+                                e2e::scriptFile("drone_quiz_play.jsonl") +
+                                e2e::scriptFile("drone_quiz_escapes.jsonl",
+                                                {{"SHOTS", shots ? shots : box.root.string()}}));
     auto args = server.gameArgs();
     args.insert(args.end(), {"--seed", "3", "--script", box.file("play.jsonl"), "--dump",
                              box.file("end.json"), "--seconds", "200"});

@@ -48,14 +48,8 @@ TEST(DroneQuizPlay, TappingTheRightDroneEveryTimeScoresAHundred) {
     auto args = server.gameArgs();
     args.insert(args.end(), {"--seed", "5", "--seconds", "400"});
     e2e::StreamedKelime k(box, args);
-    for (const char* line :
-         {R"({"waitUntil": {"scene": "menu"}, "timeout": 20})", R"({"wait": 0.2})",
-          R"({"tap": "Hayvanlar"})", R"({"wait": 1.6})",
-          R"({"tap": "Drone Avı:hayvan-drone:DQQ01"})",
-          R"({"waitUntil": {"scene": "DQQ01"}, "timeout": 30})",
-          R"({"waitUntil": {"object": "tutorialPanel"}, "timeout": 5})",
-          R"({"waitUntil": {"object": "playbutton"}, "timeout": 5})", R"({"tap": "playbutton"})"})
-        k.send(line);
+    k.sendScript(e2e::scriptFile("menu_to_animals.jsonl") +
+                 e2e::scriptFile("drone_quiz_play.jsonl"));
 
     const auto pictures = pictureOfSound();
     int taps = 0;

@@ -15,23 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kActivity = "Eşleştir:hayvan-esle:HWL01";
 const std::string kWords = "Canvas/oyunKatmani/gamePanel/textParent/";
 const std::string kPictures = "Canvas/oyunKatmani/gamePanel/imgParent/";
 
 /// From the menu into the activity and past the play button, to the first question.
 std::string intoPlay() {
-    return "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 30}\n"
-           "{\"wait\": 0.2}\n"
-           "{\"tap\": \"Hayvanlar\"}\n"
-           "{\"wait\": 1.6}\n"
-           "{\"tap\": \"" +
-           std::string(kActivity) +
-           "\"}\n"
-           "{\"waitUntil\": {\"scene\": \"HWL01\"}, \"timeout\": 60}\n"
-           "{\"wait\": 0.5}\n"
-           "{\"tap\": \"playbutton\"}\n"
-           "{\"wait\": 2.5}\n";
+    return e2e::scriptFile("menu_to_animals.jsonl") + e2e::scriptFile("matching_play.jsonl");
 }
 
 class MatchingPlay : public ::testing::Test {

@@ -8,12 +8,31 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+/// The committed script tests/e2e/scripts/`name`, each {{KEY}} replaced by its value in `vars`
+/// (a directory, a score). Scripts put one after another make a whole run.
+inline std::string scriptFile(const std::string& name,
+                              const std::map<std::string, std::string>& vars = {}) {
+    std::ifstream in(std::string(KELIME_TEST_DIR) + "/scripts/" + name);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    if (text.empty()) throw std::runtime_error("no script " + name);
+    for (const auto& [key, value] : vars) {
+        const std::string mark = "{{" + key + "}}";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.replace(at, mark.size(), value), at += value.size();
+    }
+    return text;
+}
 
 struct RunResult {
     int exitCode = -1;
@@ -115,6 +134,12 @@ class StreamedKelime {
         if (!writer_) return;
         std::fputs((line + "\n").c_str(), writer_);
         std::fflush(writer_);
+    }
+    /// Sends every command line of `script` (scriptFile), skipping blanks and comments.
+    void sendScript(const std::string& script) {
+        std::istringstream in(script);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') send(line);
     }
     /// Sends {"dump": FILE} and returns the dump once written (null JSON if kelime ended first,
     /// or after three minutes: a sanitizer build on a small machine is slow to reach a scene).

@@ -1,26 +1,25 @@
 #include "game/activities/card_memory/controller.h"
 
 #include "engine/core/random.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/mechanics.h"
 
-namespace game {
+namespace game::card_memory {
 
 using engine::GameObject;
 
 namespace {
 
-ActivityTraits cardMemoryTraits() {
-    ActivityTraits t;
-    t.sceneName = "MGL01";
+ActivityTraits cardMemoryTraits(const ActivityKind& kind) {
+    ActivityTraits t = ActivityTraits::of(kind);
     t.setsOrientation = false;
     t.takesScreenWidth = false;
-    t.usesSounds = false;
     t.setsSoruSayisi = false;
     t.playEffectScale = engine::Vec3{50, 50, 1};
-    t.minimumToPlay = 4;
     t.logsCountBeforePlay = true;
     t.hasOyunBasladiMi = false;
     t.countdown = Countdown::None;
@@ -37,23 +36,12 @@ engine::Button* tapOf(GameObject* card) {
 
 }  // namespace
 
-controller::controller() : ActivityControllerOf<cardMemoryKartlar>(cardMemoryTraits(), _kartList) {}
-
-std::shared_ptr<controller::kartlar> controller::makeItem(const questionsModel& question) {
-    auto k = std::make_shared<kartlar>();
-    k->key = question.key;
-    k->kartCevapText = question.text;
-    return k;
-}
-
-void controller::pictureLoaded(kartlar& k, engine::SpritePtr sprite) {
-    k.KartImg = std::move(sprite);
-    k.isSprite = true;
-}
-
-bool controller::keepItem(const kartlar& k) const {
-    return k.isSprite && k.kartCevapText.has_value();
-}
+controller::controller(const ActivityKind& kind)
+    : ActivityControllerOf<cardMemoryKartlar>(cardMemoryTraits(kind), _kartList,
+                                              {.key = &kartlar::key,
+                                               .texts = {&kartlar::kartCevapText},
+                                               .pictures = {&kartlar::KartImg},
+                                               .pictureFlag = &kartlar::isSprite}) {}
 
 int controller::computeScore() {
     return scoreHesaplaQuiz(kartSayisi, dogruCevapSay - ucluYanlisSay);
@@ -92,11 +80,7 @@ GameObject* controller::deal(const kartlar& k, bool wordCard) {
     }
     card.name = *k.kartCevapText;
     if (auto* tap = tapOf(&card)) {
-        engine::Handle<controller> self(this);
-        engine::Handle<GameObject> cardHandle(&card);
-        tap->onClick.add([self, cardHandle] {
-            if (self && cardHandle) self->clickItem(*cardHandle);
-        });
+        engine::bindClick(*tap, *this, card, [](controller& c, GameObject& g) { c.clickItem(g); });
         tap->setEnabled(false);
     }
     KartObj.emplace_back(&card);
@@ -114,17 +98,9 @@ engine::Task controller::kapakOpenAnim() {
     co_await engine::wait(0.5);
     if (itemParent)
         if (auto* grid = itemParent->getComponent<engine::GridLayout>()) grid->setEnabled(false);
-    // Each card trades places with a card picked among all of them (itself included).
-    const int count = static_cast<int>(KartObj.size());
-    for (int i = 0; i < count; ++i) {
-        const int j = engine::Random::range(0, count);
-        GameObject* a = KartObj[static_cast<size_t>(i)].get();
-        GameObject* b = KartObj[static_cast<size_t>(j)].get();
-        if (!a || !b) continue;
-        const engine::Vec3 from = a->transform().localPosition;
-        a->transform().localPosition = b->transform().localPosition;
-        b->transform().localPosition = {from.x, from.y, 0};
-    }
+    std::vector<GameObject*> cards;
+    for (const auto& c : KartObj) cards.push_back(c.get());
+    tradePlaces(cards);
     playOnAllCards("itemKapakOpen");
     co_await engine::wait(5.0);
     playOnAllCards("itemKapakClose");
@@ -151,10 +127,7 @@ void controller::clickItem(GameObject& card) {
         if (_as && yes) _as->playOneShot(yes);
     } else {
         if (_as && no) _as->playOneShot(no);
-        if (++yanlisSay == 3) {
-            yanlisSay = 0;
-            ++ucluYanlisSay;
-        }
+        countWrong(yanlisSay, ucluYanlisSay);
     }
     for (const auto& picked : secilenKartlar)
         if (GameObject* c = picked.get())
@@ -191,8 +164,9 @@ void controller::beforePause() {
 
 void controller::onPause() {
     if (oyunBaladiIsOpen) return;
+    // Covered while the menu is open, but the taps wait for the preview's own end: a resume
+    // must not let pairs be found with every face showing.
     playOnAllCards("itemKapakClose");
-    setTaps(true);
 }
 
 void controller::beforeResume() {
@@ -213,4 +187,4 @@ void controller::playOnAllCards(const char* state) {
         if (c) playAnimation(c.get(), state);
 }
 
-}  // namespace game
+}  // namespace game::card_memory

@@ -13,7 +13,7 @@
 #include "engine/ui/button.h"
 #include "game/activity/question_controller.h"
 
-namespace game {
+namespace game::card_memory {
 
 /// One question of the card memory activity (controller::kartlar).
 struct cardMemoryKartlar {
@@ -30,7 +30,7 @@ class controller : public ActivityControllerOf<cardMemoryKartlar> {
   public:
     using kartlar = cardMemoryKartlar;
 
-    controller();
+    explicit controller(const ActivityKind& kind);
     const char* typeName() const override { return "controller"; }
 
     /// The question list, in catalogue order after pruning.
@@ -81,9 +81,6 @@ class controller : public ActivityControllerOf<cardMemoryKartlar> {
     void update() override;
 
   protected:
-    std::shared_ptr<kartlar> makeItem(const questionsModel& question) override;
-    void pictureLoaded(kartlar& item, engine::SpritePtr sprite) override;
-    bool keepItem(const kartlar& item) const override;
     void playEntry() override { playButton(); }
     int computeScore() override;
     void beforeStart() override;
@@ -98,7 +95,7 @@ class controller : public ActivityControllerOf<cardMemoryKartlar> {
     engine::GameObject* deal(const kartlar& k, bool wordCard);
 };
 
-/// Registers the "MGL01" scene.
-void registerCardMemoryScene();
+/// Builds the "MGL01" scene (the kinds table registers it).
+void buildScene(engine::Scene& scene, const ActivityKind& kind);
 
-}  // namespace game
+}  // namespace game::card_memory

@@ -2,20 +2,21 @@
 // card memory tutorial.
 #include "engine/anim/animator.h"
 #include "engine/core/scene_manager.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/activities/card_memory/controller.h"
 #include "game/activity/effects.h"
-#include "game/activity/icons.h"
-#include "game/activity/look.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 
-namespace game {
+namespace game::card_memory {
 
 using engine::AnimationClip;
 using engine::Animator;
@@ -52,16 +53,16 @@ GameObject& buildCard(Scene& scene) {
     auto& wordText = engine::createUiObject(scene, "kelimeText", &word, {kCard - 36, kCard - 60});
     auto& text = wordText.addComponent<engine::Text>();
     text.style.size = 62;
-    text.style.color = look::ink;
+    text.style.color = look::kInk;
     text.minSize = 34;
     text.raycastTarget = false;
     word.hide();
 
     auto& cover = engine::createUiObject(scene, "kapak", &card, {kCard, kCard});
     auto& coverImg = cover.addComponent<Image>();
-    engine::PanelStyle cs = look::buttonStyle(look::accent, look::accentLip, 34);
+    engine::PanelStyle cs = look::buttonStyle(look::kAccent, look::kAccentLip, 34);
     cs.outlineWidth = 5;
-    cs.outline = look::ink;
+    cs.outline = look::kInk;
     coverImg.setPanel(cs);
     coverImg.raycastTarget = false;
     auto& mark = engine::createUiObject(scene, "kapakYildiz", &cover, {120, 120});
@@ -85,11 +86,13 @@ GameObject& buildCard(Scene& scene) {
     return card;
 }
 
-void buildCardMemory(Scene& scene) {
+}  // namespace
+
+void buildScene(Scene& scene, const ActivityKind& kind) {
     ActivityScene parts = buildActivityScene(scene, Backdrop::Sky);
 
     auto& ctrlObj = scene.createObject("controller");
-    auto& ctrl = ctrlObj.addComponent<controller>();
+    auto& ctrl = ctrlObj.addComponent<controller>(kind);
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
     const std::string title = DBMenager::csmsName.value_or("Hafıza Kartları");
     buildPlayPanel(scene, parts, ctrl, title);
@@ -120,31 +123,18 @@ void buildCardMemory(Scene& scene) {
     ctrl.no = sfx("wrong");
 
     // The activity's information panel: what the game is about, for a grown-up nearby.
-    auto& open = makeButton(scene, "open", parts.hud, {110, 110}, look::accent, look::accentLip,
-                            icon(scene, Icon::Info, 128));
-    placeAt(open.gameObject(), {1, 1}, {-90, -90});
-    auto& info = makePanel(scene, "infoPanel", parts.panels, {1100, 560}, 48);
-    info.getComponent<Image>()->raycastTarget = true;
-    auto& infoText =
-        makeLabel(scene, "infoText", &info, {940, 380},
-                  "Kartlar beş saniye açık kalır, sonra kapanır. İki kart aç: resim ve "
-                  "kelimesi aynıysa eşi buldun! Her üç yanlış eşleşme bir eşi götürür.",
-                  46);
-    infoText.style.font = engine::FontStyle::Regular;
-    infoText.gameObject().transform().localPosition = {0, -10, 0};
-    auto& close = makeButton(scene, "close", &info, {110, 110}, look::error, Color::hex(0xC73A3F),
-                             icon(scene, Icon::Close, 128));
-    close.gameObject().transform().localPosition = {490, 220, 0};
-    info.hide();
-    ctrl.infoPanel = &info;
-    engine::Handle<controller> h(&ctrl);
-    engine::Handle<GameObject> openObj(&open.gameObject()), closeObj(&close.gameObject());
-    open.onClick.add([h, openObj] {
-        if (h && openObj) h->info(*openObj);
-    });
-    close.onClick.add([h, closeObj] {
-        if (h && closeObj) h->info(*closeObj);
-    });
+    InfoPanelLook infoLook;
+    infoLook.size = {1100, 560};
+    infoLook.textSize = {940, 380};
+    infoLook.fontSize = 46;
+    infoLook.textY = -10;
+    infoLook.closeSide = 110;
+    infoLook.closeAt = {490, 220};
+    infoLook.overTutorial = false;
+    buildInfoPanel(scene, parts, ctrl,
+                   "Kartlar beş saniye açık kalır, sonra kapanır. İki kart aç: resim ve kelimesi "
+                   "aynıysa eşi buldun! Her üç yanlış eşleşme bir eşi götürür.",
+                   infoLook);
 
     auto& tutorialObj = scene.createObject("kartTutorial");
     auto& tutorial = tutorialObj.addComponent<kartTutorial>();
@@ -160,10 +150,4 @@ void buildCardMemory(Scene& scene) {
           nullptr, true}});
 }
 
-}  // namespace
-
-void registerCardMemoryScene() {
-    engine::SceneManager::registerScene("MGL01", buildCardMemory);
-}
-
-}  // namespace game
+}  // namespace game::card_memory

@@ -5,12 +5,13 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/image.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/animation.h"
-#include "game/catalogue/settings_keys.h"
+#include "game/activity/mechanics.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 using engine::GameObject;
 
@@ -25,13 +26,11 @@ constexpr const char* kInstruction =
 // The right picture's tint: (0, 255, 0, 100) in 0-255 units.
 const engine::Color kRightTint(0, 1, 0, 100.0f / 255.0f);
 
-ActivityTraits droneTraits() {
-    ActivityTraits t;
-    t.sceneName = "DQQ01";
+ActivityTraits droneTraits(const ActivityKind& kind) {
+    ActivityTraits t = ActivityTraits::of(kind);
     t.takesScreenWidth = false;
     t.hidesMenuCoverAtStart = false;
     t.playEffectScale = engine::Vec3{50, 50, 1};
-    t.minimumToPlay = 3;
     t.hasOyunBasladiMi = false;
     t.countdown = Countdown::None;
     t.touchOutsideCloses = false;
@@ -64,30 +63,14 @@ engine::Image* dronePicture(GameObject& drone) {
     return picture ? picture->getComponent<engine::Image>() : nullptr;
 }
 
-gameManager::gameManager() : ActivityControllerOf<droneSoruClass>(droneTraits(), soruList) {}
-
-// ---- Preparing ----
-
-std::shared_ptr<gameManager::soruClass> gameManager::makeItem(const questionsModel& question) {
-    auto q = std::make_shared<soruClass>();
-    q->soru = question.text;
-    q->key = question.key;
-    return q;
-}
-
-void gameManager::pictureLoaded(soruClass& q, engine::SpritePtr sprite) {
-    q.Cevap = std::move(sprite);
-    q.isSprite = true;
-}
-
-void gameManager::soundLoaded(soruClass& q, std::shared_ptr<engine::AudioClip> clip) {
-    q.soruSesi = std::move(clip);
-    q.isSound = true;
-}
-
-bool gameManager::keepItem(const soruClass& q) const {
-    return q.isSound && q.isSprite;
-}
+gameManager::gameManager(const ActivityKind& kind)
+    : ActivityControllerOf<droneSoruClass>(droneTraits(kind), soruList,
+                                           {.key = &soruClass::key,
+                                            .texts = {&soruClass::soru},
+                                            .pictures = {&soruClass::Cevap},
+                                            .pictureFlag = &soruClass::isSprite,
+                                            .sound = &soruClass::soruSesi,
+                                            .soundFlag = &soruClass::isSound}) {}
 
 void gameManager::afterPrune() {
     nbrofqs = static_cast<int>(soruList.size());
@@ -105,7 +88,7 @@ void gameManager::afterStart() {
 }
 
 void gameManager::yonergeAta() {
-    if (engine::Settings::instance().getInt(settingsKey::tutorialDrone) <= 0) return;
+    if (engine::Settings::instance().getInt(traits_.tutorialKey) <= 0) return;
     if (yonergeAS) yonergeAS->setClip(yonergeSes);
     if (yonergeText) {
         yonergeText->setText(kInstruction);
@@ -156,6 +139,7 @@ engine::Task gameManager::nextQuestion() {
     cevaplanmadiSayac = 0;
     cevaplandiMi = false;
     dronlar.clear();
+    ++soruNo;
 
     correctSprite = dogruCevap->Cevap;
     if (gs) {
@@ -199,15 +183,14 @@ GameObject* gameManager::launch(const engine::Template& tmpl,
     GameObject* canvas = canvasObject();
     GameObject& drone = scene().instantiate(tmpl, {}, 0, canvas);
     if (spawn) drone.transform().localPosition = spawn->transform().localPosition;
+    if (auto* m = movementOf(&drone)) m->soruNo = soruNo;
     if (canvas && spawn && spawn->parent() == canvas) {
         // Drones fly in the spawn points' layer of the canvas: over the field, under the HUD.
         drone.setSiblingIndex(spawn->siblingIndex());
     }
     if (auto* button = buttonOf(&drone)) {
-        engine::Handle<gameManager> self(this);
-        engine::Handle<engine::Button> handler(button);
-        button->onClick.add([self, handler] {
-            if (self && handler) self->clickItem(*handler);
+        engine::bindClick(*button, *this, drone, [](gameManager& c, GameObject& d) {
+            if (auto* b = d.getComponent<engine::Button>()) c.clickItem(*b);
         });
     }
     dronlar.emplace_back(&drone);
@@ -282,16 +265,9 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
 
     if (es) es->setClip(yanlisClip);
     cevaplandiMi = true;
-    GameObject* canvas = canvasObject();
-    auto burst = [&](const engine::Template& tmpl, float scale) {
-        if (!tmpl) return;
-        GameObject& fx = scene().instantiate(tmpl, drone.transform().position(), 0, canvas);
-        fx.transform().localScale = {scale, scale, 1};
-        if (canvas && drone.parent() == canvas) fx.setSiblingIndex(drone.siblingIndex() + 1);
-        scene().destroy(fx, 5.0);
-    };
-    burst(wrongFX, 2);
-    burst(poofFX, 1);
+    // The bursts fly in the drones' layer of the canvas, just over the drone.
+    spawnEffectBeside(wrongFX, drone, {2, 2, 1}, 5.0);
+    spawnEffectBeside(poofFX, drone, {1, 1, 1}, 5.0);
 
     stopLift(&drone);
     noMoreTaps(&drone);
@@ -333,12 +309,7 @@ void gameManager::loseHeart() {
                         : lifeCounter == 1 ? lc1.get()
                         : lifeCounter == 0 ? lc0.get()
                                            : nullptr;
-    if (!heart) return;
-    heart->hide();
-    if (kalpExpFx) {
-        GameObject& fx = scene().instantiate(kalpExpFx, heart->transform().position(), 0, nullptr);
-        scene().destroy(fx, 2.0);
-    }
+    loseHeartShown(scene(), heart, kalpExpFx);
 }
 
 void gameManager::cevaplanmadiDrone() {
@@ -359,17 +330,11 @@ void gameManager::cevaplanmadiDrone() {
 
 engine::Task gameManager::droneDusur() {
     co_await engine::wait(0.1);
-    GameObject* canvas = canvasObject();
     for (const auto& h : dronlar) {
         GameObject* d = h.get();
         if (!d) continue;
         noMoreTaps(d);
-        if (poofFX) {
-            GameObject& fx = scene().instantiate(poofFX, d->transform().position(), 0, canvas);
-            fx.transform().localScale = {1, 1, 1};
-            if (canvas && d->parent() == canvas) fx.setSiblingIndex(d->siblingIndex() + 1);
-            scene().destroy(fx, 5.0);
-        }
+        spawnEffectBeside(poofFX, *d, {1, 1, 1}, 5.0);
         stopLift(d);
         scene().destroy(*d, 5.0);
     }
@@ -406,4 +371,4 @@ void gameManager::setGrade() {
     scoreImage->setSprite(scoreSprites[grade]);
 }
 
-}  // namespace game
+}  // namespace game::drone_quiz

@@ -15,7 +15,7 @@
 #include "engine/ui/text.h"
 #include "game/activity/question_controller.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 /// One question of the drone quiz (gameManager::soruClass).
 struct droneSoruClass {
@@ -42,7 +42,7 @@ class gameManager : public ActivityControllerOf<droneSoruClass> {
     using soruClass = droneSoruClass;
     using otherItems = droneOtherItems;
 
-    gameManager();
+    explicit gameManager(const ActivityKind& kind);
     const char* typeName() const override { return "gameManager"; }
 
     // ---- Questions ----
@@ -76,6 +76,8 @@ class gameManager : public ActivityControllerOf<droneSoruClass> {
     bool cevaplandiMi = false;
     /// Counted escapes of the current question's drones.
     int cevaplanmadiSayac = 0;
+    /// Launches so far: the number of the question whose drones are in play.
+    int soruNo = 0;
     /// Hearts left; 3 at start, lost in the order lc2, lc1, lc0.
     int lifeCounter = 3;
     engine::Handle<engine::GameObject> lc2, lc1, lc0;
@@ -123,17 +125,13 @@ class gameManager : public ActivityControllerOf<droneSoruClass> {
     void cevaplanmadiDrone();
     /// Bound to the repeat button: speaks the word again.
     void playQuestionSound();
-    /// The end of the activity; also sets the grading picture where the stars run.
-    void endGame();
+    /// The end of the activity; the grading picture comes with the stars.
+    void endGame() override;
 
     void start() override;
     void update() override;
 
   protected:
-    std::shared_ptr<soruClass> makeItem(const questionsModel& question) override;
-    void pictureLoaded(soruClass& item, engine::SpritePtr sprite) override;
-    void soundLoaded(soruClass& item, std::shared_ptr<engine::AudioClip> clip) override;
-    bool keepItem(const soruClass& item) const override;
     void afterPrune() override;
     void playEntry() override { baslat(); }
     int computeScore() override;
@@ -150,7 +148,7 @@ class gameManager : public ActivityControllerOf<droneSoruClass> {
 /// The picture a drone shows: the image of its third child's second child (null if absent).
 engine::Image* dronePicture(engine::GameObject& drone);
 
-/// Registers the "DQQ01" scene.
-void registerDroneQuizScene();
+/// Builds the "DQQ01" scene (the kinds table registers it).
+void buildScene(engine::Scene& scene, const ActivityKind& kind);
 
-}  // namespace game
+}  // namespace game::drone_quiz

@@ -8,7 +8,7 @@
 #include "engine/render/camera.h"
 #include "game/activities/drone_quiz/controller.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 void targetMovement::start() {
     if (engine::GameObject* gm = scene().find("gameController")) _gm = gm;
@@ -43,6 +43,9 @@ void targetMovement::countEscape() {
 }
 
 void targetMovement::onTriggerEnter(engine::Collider& other) {
+    // A drone left flying from an earlier question (its right drone after a wrong tap) is no
+    // longer part of the game: it neither costs the current question nor holds its escapes.
+    if (gameManager* gm = manager(); gm && gm->soruNo != soruNo) return;
     if (secilen) countEscape();
     if (other.gameObject().name != "tetikDelete" || coolDonwn) return;
     countEscape();
@@ -62,4 +65,4 @@ void crosshair::update() {
     t.setPosition({at.x, at.y, t.position().z});
 }
 
-}  // namespace game
+}  // namespace game::drone_quiz

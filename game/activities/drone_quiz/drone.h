@@ -5,7 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 class gameManager;
 
@@ -23,6 +23,8 @@ class targetMovement : public engine::Behaviour {
     static inline bool coolDonwn = false;
     /// The object named "gameController" (found when the drone comes into the scene).
     engine::Handle<engine::GameObject> _gm;
+    /// The question the drone was launched for (gameManager::soruNo); it counts only against it.
+    int soruNo = 0;
 
     /// World units per second, upwards.
     static constexpr float kLiftSpeed = 1.5f;
@@ -45,4 +47,4 @@ class crosshair : public engine::Component {
     void update() override;
 };
 
-}  // namespace game
+}  // namespace game::drone_quiz

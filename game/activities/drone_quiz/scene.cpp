@@ -6,20 +6,21 @@
 #include "engine/core/scene_manager.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/effects.h"
-#include "game/activity/icons.h"
-#include "game/activity/look.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 
-namespace game {
+namespace game::drone_quiz {
 
 using engine::AnimationClip;
 using engine::Animator;
@@ -67,10 +68,10 @@ GameObject& buildDrone(Scene& scene, const std::string& name, Color face, Color 
 
     auto& rotor = engine::createUiObject(scene, "pervaneler", &drone, {300, 70});
     rotor.transform().localPosition = {0, 136, 0};
-    shape(scene, "kol", &rotor, {236, 16}, {0, -8}, Image::Shape::Panel, look::ink);
+    shape(scene, "kol", &rotor, {236, 16}, {0, -8}, Image::Shape::Panel, look::kInk);
     for (float x : {-112.0f, 112.0f}) {
         shape(scene, x < 0 ? "direkSol" : "direkSag", &rotor, {14, 30}, {x, 2}, Image::Shape::Panel,
-              look::ink);
+              look::kInk);
         auto& blade = shape(scene, x < 0 ? "pervaneSol" : "pervaneSag", &rotor, {128, 26}, {x, 18},
                             Image::Shape::Ellipse, Color::hex(0xDDE7F0));
         blade.panel.outlineWidth = 4;
@@ -86,13 +87,14 @@ GameObject& buildDrone(Scene& scene, const std::string& name, Color face, Color 
     auto& hullImg = hull.addComponent<Image>();
     engine::PanelStyle hs = look::buttonStyle(face, lip, 40);
     hs.outlineWidth = 5;
-    hs.outline = look::ink;
+    hs.outline = look::kInk;
     hullImg.setPanel(hs);
     auto& eye = shape(scene, "goz", &hull, {52, 52}, {0, 6}, Image::Shape::Ellipse, Color::white());
     eye.panel.outlineWidth = 4;
-    shape(scene, "gozBebek", &eye.gameObject(), {24, 24}, {0, 0}, Image::Shape::Ellipse, look::ink);
-    shape(scene, "isik", &hull, {14, 14}, {-62, 14}, Image::Shape::Ellipse, look::star);
-    shape(scene, "isik2", &hull, {14, 14}, {62, 14}, Image::Shape::Ellipse, look::star);
+    shape(scene, "gozBebek", &eye.gameObject(), {24, 24}, {0, 0}, Image::Shape::Ellipse,
+          look::kInk);
+    shape(scene, "isik", &hull, {14, 14}, {-62, 14}, Image::Shape::Ellipse, look::kStar);
+    shape(scene, "isik2", &hull, {14, 14}, {62, 14}, Image::Shape::Ellipse, look::kStar);
 
     auto& holder = engine::createUiObject(scene, "resimTasiyici", &drone, {236, 236});
     holder.transform().localPosition = {0, -48, 0};
@@ -124,7 +126,7 @@ GameObject& buildHeart(Scene& scene, GameObject* row, int index, float x) {
 // The aiming mark: four short bars around a dot, over the drones, taking no taps.
 GameObject& buildCrosshair(Scene& scene, GameObject* canvas) {
     auto& mark = engine::createUiObject(scene, "crosshair", canvas, {120, 120});
-    const Color ink(look::ink.r, look::ink.g, look::ink.b, 0.85f);
+    const Color ink(look::kInk.r, look::kInk.g, look::kInk.b, 0.85f);
     struct Bar {
         const char* name;
         Vec2 size, at;
@@ -138,8 +140,8 @@ GameObject& buildCrosshair(Scene& scene, GameObject* canvas) {
     auto& ring =
         shape(scene, "halka", &mark, {64, 64}, {0, 0}, Image::Shape::Ellipse, Color(1, 1, 1, 0));
     ring.panel.outlineWidth = 6;
-    ring.panel.outline = Color(look::error.r, look::error.g, look::error.b, 0.9f);
-    shape(scene, "nokta", &mark, {14, 14}, {0, 0}, Image::Shape::Ellipse, look::error);
+    ring.panel.outline = Color(look::kError.r, look::kError.g, look::kError.b, 0.9f);
+    shape(scene, "nokta", &mark, {14, 14}, {0, 0}, Image::Shape::Ellipse, look::kError);
     mark.addComponent<crosshair>();
     return mark;
 }
@@ -177,19 +179,21 @@ engine::Template heartBurstTemplate() {
     s.sizeMin = 0.14f;
     s.sizeMax = 0.24f;
     s.endSizeFactor = 0.4f;
-    s.palette = {look::error, Color::hex(0xFF9AA2), look::star};
+    s.palette = {look::kError, Color::hex(0xFF9AA2), look::kStar};
     s.shape = engine::ParticleShape::Star;
     s.emission = engine::EmissionShape::Circle;
     s.emissionRadius = 0.2f;
     return burstTemplate("kalpExpFx", s, 55);
 }
 
-void buildDroneQuiz(Scene& scene) {
+}  // namespace
+
+void buildScene(Scene& scene, const ActivityKind& kind) {
     ActivityScene parts = buildActivityScene(scene, Backdrop::Sky);
     GameObject* canvas = parts.canvas;
 
     auto& ctrlObj = scene.createObject("gameController");
-    auto& ctrl = ctrlObj.addComponent<gameManager>();
+    auto& ctrl = ctrlObj.addComponent<gameManager>(kind);
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
     buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Drone Avı"));
     buildGamePanel(scene, parts, ctrl);
@@ -213,10 +217,10 @@ void buildDroneQuiz(Scene& scene) {
     buildCrosshair(scene, canvas).setSiblingIndex(layer++);
 
     ctrl.hedef1 = [](Scene& s) -> GameObject& {
-        return buildDrone(s, "drone1", look::primary, look::primaryLip);
+        return buildDrone(s, "drone1", look::kPrimary, look::kPrimaryLip);
     };
     ctrl.hedef2 = [](Scene& s) -> GameObject& {
-        return buildDrone(s, "drone2", look::accent, look::accentLip);
+        return buildDrone(s, "drone2", look::kAccent, look::kAccentLip);
     };
     ctrl.hedef3 = [](Scene& s) -> GameObject& {
         return buildDrone(s, "drone3", Color::hex(0x4FA3E0), Color::hex(0x2D77B3));
@@ -237,15 +241,10 @@ void buildDroneQuiz(Scene& scene) {
     // The play HUD: the repeat button, the instruction and the hearts, shown once play starts.
     auto& hud = makeStretched(scene, "playcanvas", parts.hud);
     auto& repeat =
-        makeButton(scene, "playQuestionSound", &hud, {120, 120}, look::success, look::successLip,
+        makeButton(scene, "playQuestionSound", &hud, {120, 120}, look::kSuccess, look::kSuccessLip,
                    emoji(scene, "speaker-high-volume", Icon::MusicOn, 128));
     placeAt(repeat.gameObject(), {0, 1}, {244, -90});
-    {
-        engine::Handle<gameManager> h(&ctrl);
-        repeat.onClick.add([h] {
-            if (h) h->playQuestionSound();
-        });
-    }
+    engine::bindClick(repeat, ctrl, [](gameManager& c) { c.playQuestionSound(); });
     auto& bubble = makePanel(scene, "yonergePanel", &hud, {900, 96}, 40);
     bubble.getComponent<Image>()->raycastTarget = false;
     placeAt(bubble, {0.5f, 1}, {0, -90});
@@ -253,9 +252,10 @@ void buildDroneQuiz(Scene& scene) {
     bubble.hide();
     ctrl.yonergeText = &instruction;
     auto& yonergeAS = scene.createObject("yonergeAS", &hud).addComponent<engine::AudioSource>();
-    // The instruction is heard when the play HUD comes up (there is no recording of it yet).
+    // The instruction is heard when the play HUD comes up.
     yonergeAS.playOnAwake = true;
     ctrl.yonergeAS = &yonergeAS;
+    ctrl.yonergeSes = voice("yonergeDrone-1.mp3");
 
     constexpr float kSide = 88, kGap = 14;
     auto& hearts = engine::createUiObject(scene, "hearts", &hud, {3 * kSide + 2 * kGap, kSide});
@@ -297,10 +297,4 @@ void buildDroneQuiz(Scene& scene) {
           "tutorialDrone-3.mp3", nullptr, true}});
 }
 
-}  // namespace
-
-void registerDroneQuizScene() {
-    engine::SceneManager::registerScene("DQQ01", buildDroneQuiz);
-}
-
-}  // namespace game
+}  // namespace game::drone_quiz

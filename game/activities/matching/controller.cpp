@@ -4,26 +4,25 @@
 
 #include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "engine/platform/settings.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/mechanics.h"
 
-namespace game {
+namespace game::matching {
 
 using engine::GameObject;
 
 namespace {
 
-ActivityTraits matchingTraits() {
-    ActivityTraits t;
-    t.sceneName = "HWL01";
+ActivityTraits matchingTraits(const ActivityKind& kind) {
+    ActivityTraits t = ActivityTraits::of(kind);
     t.setsOrientation = true;
     t.resetsTimeScale = true;
     t.takesScreenWidth = true;
-    t.usesSounds = true;
     t.playEffectScale = engine::Vec3{35, 35, 1};
-    t.minimumToPlay = 1;
     t.hasOyunBasladiMi = true;
     t.countdown = Countdown::PerActivity;
     t.countdownHoldsInMenu = true;
@@ -53,32 +52,15 @@ void play(engine::AudioSource* source, const std::shared_ptr<engine::AudioClip>&
 
 }  // namespace
 
-eslestirController::eslestirController()
-    : ActivityControllerOf<eslestirSorular>(matchingTraits(), _soruList) {}
-
-std::shared_ptr<eslestirController::sorular> eslestirController::makeItem(
-    const questionsModel& question) {
-    auto q = std::make_shared<sorular>();
-    q->soru = question.text;
-    q->cevap = question.text;
-    q->key = question.key;
-    return q;
-}
-
-void eslestirController::pictureLoaded(sorular& q, engine::SpritePtr sprite) {
-    q.soruImage = sprite;
-    q.konumImage = std::move(sprite);
-    q.isSprite = true;
-}
-
-void eslestirController::soundLoaded(sorular& q, std::shared_ptr<engine::AudioClip> clip) {
-    q.soruSesi = std::move(clip);
-    q.isSound = true;
-}
-
-bool eslestirController::keepItem(const sorular& q) const {
-    return q.isSprite && q.isSound && q.soru.has_value();
-}
+eslestirController::eslestirController(const ActivityKind& kind)
+    : ActivityControllerOf<eslestirSorular>(
+          matchingTraits(kind), _soruList,
+          {.key = &sorular::key,
+           .texts = {&sorular::soru, &sorular::cevap},
+           .pictures = {&sorular::soruImage, &sorular::konumImage},
+           .pictureFlag = &sorular::isSprite,
+           .sound = &sorular::soruSesi,
+           .soundFlag = &sorular::isSound}) {}
 
 int eslestirController::computeScore() {
     return scoreHesaplaQuiz(soruSayisi, dogruSayisi - ucluYanlisSay);
@@ -86,7 +68,9 @@ int eslestirController::computeScore() {
 
 void eslestirController::afterStart() {
     engine::Input::setMultiTouchEnabled(false);
-    play(as_.get(), yonerge);
+    // On a first visit the tutorial's lines say what to do; the instruction would talk over
+    // them.
+    if (engine::Settings::instance().getInt(traits_.tutorialKey) > 0) play(as_.get(), yonerge);
 }
 
 void eslestirController::update() {
@@ -157,17 +141,7 @@ engine::Task eslestirController::itemEkle() {
 }
 
 void eslestirController::shuffle(GameObject* grid) {
-    if (!grid) return;
-    const std::vector<GameObject*> cards = grid->children();
-    const int count = static_cast<int>(cards.size());
-    for (int i = 0; i < count; ++i) {
-        const int j = engine::Random::range(0, count);
-        GameObject* a = cards[static_cast<size_t>(i)];
-        GameObject* b = cards[static_cast<size_t>(j)];
-        const engine::Vec3 from = a->transform().localPosition;
-        a->transform().localPosition = b->transform().localPosition;
-        b->transform().localPosition = {from.x, from.y, 0};
-    }
+    if (grid) tradePlaces(grid->children());
 }
 
 engine::Task eslestirController::wordsAnimPlay() {
@@ -244,10 +218,7 @@ void eslestirController::cevapDogru() {
 }
 
 void eslestirController::yanlisCevap() {
-    if (++yanlisSay == 3) {
-        yanlisSay = 0;
-        ++ucluYanlisSay;
-    }
+    countWrong(yanlisSay, ucluYanlisSay);
 }
 
 engine::Task eslestirController::cevapDogruItemAdd() {
@@ -287,4 +258,4 @@ void eslestirController::sesTekrar() {
     soruAS->play();
 }
 
-}  // namespace game
+}  // namespace game::matching

@@ -13,13 +13,14 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/math.h"
+#include "game/activity/drag_glide.h"
 #include "game/activity/question_controller.h"
 
 namespace engine {
 class Collider;
 }
 
-namespace game {
+namespace game::matching {
 
 /// One question of the matching activity (eslestirController::sorular).
 struct eslestirSorular {
@@ -43,7 +44,7 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
   public:
     using sorular = eslestirSorular;
 
-    eslestirController();
+    explicit eslestirController(const ActivityKind& kind);
     const char* typeName() const override { return "eslestirController"; }
 
     /// Questions not dealt yet (a dealt question leaves it).
@@ -118,10 +119,6 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
     void update() override;
 
   protected:
-    std::shared_ptr<sorular> makeItem(const questionsModel& question) override;
-    void pictureLoaded(sorular& item, engine::SpritePtr sprite) override;
-    void soundLoaded(sorular& item, std::shared_ptr<engine::AudioClip> clip) override;
-    bool keepItem(const sorular& item) const override;
     void playEntry() override { oyunBaslat(); }
     int computeScore() override;
     void afterStart() override;
@@ -137,30 +134,16 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
 
 /// On every word card: follows the pointer while dragged, judges what the card overlaps at
 /// each physics step, and on release locks the card into its picture, or sends it home.
-class eslestirDrag : public engine::Behaviour {
+class eslestirDrag : public DragGlide {
   public:
     const char* typeName() const override { return "eslestirDrag"; }
 
     /// The objects named "control" (the controller's), "Canvas", "textParent", "imgParent".
     engine::Handle<engine::GameObject> control, canvas, textParent, imgParent;
-    /// Home position and release position, in textParent's space.
-    engine::Vec2 ba, bi;
     /// Verdict of the current overlap: 1 right, -1 wrong, 0 none.
     int ansright = 0;
     /// The picture card's shape that gave the verdict 1.
     engine::Handle<engine::Collider> col;
-    /// Gliding home since timeStartedLerping (game seconds), for lerpTime seconds.
-    bool shouldLerp = false;
-    float timeStartedLerping = 0;
-    float lerpTime = 0.5f;
-    /// Carried for the scene; the glide is timed by lerpTime.
-    float speed = 0.05f;
-
-    /// Starts the glide home from bi.
-    void startLerping();
-    /// start + (end - start) * clamp01((now - timeStartedLerping) / lerpTime), now in game seconds.
-    static engine::Vec2 Lerp(engine::Vec2 start, engine::Vec2 end, float timeStartedLerping,
-                             float lerpTime);
 
     bool wantsPointer() const override { return true; }
     void awake() override;
@@ -170,7 +153,6 @@ class eslestirDrag : public engine::Behaviour {
     void onTriggerEnter(engine::Collider& other) override { judge(other); }
     void onTriggerStay(engine::Collider& other) override { judge(other); }
     void onTriggerExit(engine::Collider& other) override;
-    void update() override;
 
   private:
     eslestirController* controller() const;
@@ -179,7 +161,7 @@ class eslestirDrag : public engine::Behaviour {
     bool dragging_ = false;
 };
 
-/// Registers the "HWL01" scene.
-void registerMatchingScene();
+/// Builds the "HWL01" scene (the kinds table registers it).
+void buildScene(engine::Scene& scene, const ActivityKind& kind);
 
-}  // namespace game
+}  // namespace game::matching

@@ -7,7 +7,7 @@
 #include "engine/ui/grid_layout.h"
 #include "game/activities/matching/controller.h"
 
-namespace game {
+namespace game::matching {
 
 using engine::GameObject;
 
@@ -105,22 +105,4 @@ void eslestirDrag::onEndDrag(const engine::PointerEvent&) {
     startLerping();
 }
 
-void eslestirDrag::startLerping() {
-    timeStartedLerping = static_cast<float>(engine::Time::time());
-    shouldLerp = true;
-}
-
-engine::Vec2 eslestirDrag::Lerp(engine::Vec2 start, engine::Vec2 end, float timeStartedLerping,
-                                float lerpTime) {
-    const float done = static_cast<float>(engine::Time::time()) - timeStartedLerping;
-    const float k = lerpTime > 0 ? std::clamp(done / lerpTime, 0.0f, 1.0f) : 1.0f;
-    return {start.x + (end.x - start.x) * k, start.y + (end.y - start.y) * k};
-}
-
-void eslestirDrag::update() {
-    if (!shouldLerp) return;
-    const engine::Vec2 p = Lerp(bi, ba, timeStartedLerping, lerpTime);
-    transform().localPosition = {p.x, p.y, 0};
-}
-
-}  // namespace game
+}  // namespace game::matching

@@ -6,20 +6,21 @@
 #include "engine/core/scene_manager.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/screen.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/activities/matching/controller.h"
 #include "game/activity/effects.h"
-#include "game/activity/icons.h"
-#include "game/activity/look.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
-#include "game/catalogue/db_menager.h"
+#include "game/catalogue/selection_state.h"
+#include "game/kit/art.h"
+#include "game/kit/widgets.h"
 
-namespace game {
+namespace game::matching {
 
 using engine::AnimationClip;
 using engine::Animator;
@@ -66,17 +67,17 @@ GameObject& buildWordCard(Scene& scene) {
     auto& face = card.addComponent<Image>();
     engine::PanelStyle style = look::panelStyle(30);
     style.fill = Color::hex(0xFFFFFF);
-    style.outline = look::accentLip;
+    style.outline = look::kAccentLip;
     style.outlineWidth = 5;
     style.lipHeight = 8;
-    style.lip = look::accent;
+    style.lip = look::kAccent;
     face.setPanel(style);
 
     // A coloured dot that marks the card as something to pick up.
     auto& grip = engine::createUiObject(scene, "tutamak", &card, {22, 22});
     auto& gripImg = grip.addComponent<Image>();
     engine::PanelStyle dot;
-    dot.fill = look::accent;
+    dot.fill = look::kAccent;
     dot.radius = 11;
     gripImg.setPanel(dot);
     gripImg.raycastTarget = false;
@@ -86,7 +87,7 @@ GameObject& buildWordCard(Scene& scene) {
     label.transform().localPosition = {10, 2, 0};
     auto& text = label.addComponent<engine::Text>();
     text.style.size = 58;
-    text.style.color = look::ink;
+    text.style.color = look::kInk;
     text.minSize = 30;
     text.raycastTarget = false;
 
@@ -149,7 +150,7 @@ GameObject& buildPraise(Scene& scene, GameObject* parent, const std::string& nam
     if (disc) {
         auto& back = root.addComponent<Image>();
         engine::PanelStyle ds = look::panelStyle(size.x / 2);
-        ds.outline = look::successLip;
+        ds.outline = look::kSuccessLip;
         ds.outlineWidth = 8;
         back.setPanel(ds);
         back.raycastTarget = false;
@@ -174,11 +175,13 @@ GameObject& buildPraise(Scene& scene, GameObject* parent, const std::string& nam
     return root;
 }
 
-void buildMatching(Scene& scene) {
+}  // namespace
+
+void buildScene(Scene& scene, const ActivityKind& kind) {
     ActivityScene parts = buildActivityScene(scene, Backdrop::Sky);
 
     auto& ctrlObj = scene.createObject("control");
-    auto& ctrl = ctrlObj.addComponent<eslestirController>();
+    auto& ctrl = ctrlObj.addComponent<eslestirController>(kind);
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
     buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Eşleştirme"));
     GameObject& board = buildGamePanel(scene, parts, ctrl);
@@ -197,13 +200,11 @@ void buildMatching(Scene& scene) {
     ctrl.imgItem = [](Scene& s) -> GameObject& { return buildPictureCard(s); };
 
     // The word is only heard: the big speaker says it again.
-    auto& repeat = makeButton(scene, "sesTekrar", &board, {150, 150}, look::accent, look::accentLip,
-                              emoji(scene, "speaker-high-volume", Icon::MusicOn, 160));
+    auto& repeat =
+        makeButton(scene, "sesTekrar", &board, {150, 150}, look::kAccent, look::kAccentLip,
+                   emoji(scene, "speaker-high-volume", Icon::MusicOn, 160));
     placeAt(repeat.gameObject(), {0.5f, 0.5f}, {-wordsSize.x / 2 - 120, kWordRowY});
-    engine::Handle<eslestirController> h(&ctrl);
-    repeat.onClick.add([h] {
-        if (h) h->sesTekrar();
-    });
+    engine::bindClick(repeat, ctrl, [](eslestirController& c) { c.sesTekrar(); });
 
     buildPauseButton(scene, parts, ctrl);
     buildTimeBar(scene, parts, ctrl);
@@ -260,10 +261,4 @@ void buildMatching(Scene& scene) {
                    "sürükle. Her üç yanlış bir doğruyu götürür. Süre bitmeden hepsini eşleştir!");
 }
 
-}  // namespace
-
-void registerMatchingScene() {
-    engine::SceneManager::registerScene("HWL01", buildMatching);
-}
-
-}  // namespace game
+}  // namespace game::matching

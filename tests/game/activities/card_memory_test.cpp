@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
 #include "game/activities/card_memory/controller.h"
+#include "game/activities/kinds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -13,7 +14,7 @@ class CardMemoryTest : public ActivityTest {
   protected:
     void SetUp() override {
         ActivityTest::SetUp();
-        game::registerCardMemoryScene();
+        game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::tutorialKart, 1);
     }
     void open(std::vector<Q> questions) {
@@ -27,8 +28,8 @@ class CardMemoryTest : public ActivityTest {
         tap("playbutton");
         ASSERT_TRUE(runUntil([&] { return ctrl().oyunBaladiIsOpen; }, 7));
     }
-    game::controller& ctrl() {
-        return *scene().find("controller")->getComponent<game::controller>();
+    game::card_memory::controller& ctrl() {
+        return *scene().find("controller")->getComponent<game::card_memory::controller>();
     }
     std::vector<std::string> dealt() {
         std::vector<std::string> out;
@@ -202,6 +203,24 @@ TEST_F(CardMemoryTest, PausingDuringThePreviewCoversTheCardsAndResumingUncoversT
     run(0.1);
     EXPECT_EQ(state(*scene().findAll("w1")[0]), "itemKapakOpen");
     EXPECT_EQ(state(*scene().findAll("w2")[0]), "itemKapakClose");
+}
+
+TEST_F(CardMemoryTest, APauseDuringThePreviewLeavesTheTapsOffUntilThePreviewEnds) {
+    open(pictureQuestions(4));
+    tap("playbutton");
+    run(1.5);
+    tap("pauseBtn");
+    EXPECT_FALSE(tapsOn()) << "no card answers a tap while the menu is open";
+    run(0.6);
+    tap("resume");
+    run(0.5);
+    EXPECT_FALSE(tapsOn()) << "every face still shows";
+    tap("w1", 0);
+    tap("w1", 1);
+    run(0.2);
+    EXPECT_EQ(ctrl().dogruCevapSay, 0) << "no pair is found while the faces show";
+    ASSERT_TRUE(runUntil([&] { return ctrl().oyunBaladiIsOpen; }, 5));
+    EXPECT_TRUE(tapsOn());
 }
 
 }  // namespace

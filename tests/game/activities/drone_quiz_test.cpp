@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/drone_quiz/drone.h"
+#include "game/activities/kinds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -21,7 +22,7 @@ class DroneQuizTest : public ActivityTest {
   protected:
     void SetUp() override {
         ActivityTest::SetUp();
-        game::registerDroneQuizScene();
+        game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::tutorialDrone, 1);
     }
     std::vector<Q> questions(int n) {
@@ -37,8 +38,8 @@ class DroneQuizTest : public ActivityTest {
         SceneManager::loadImmediately("DQQ01");
         run(0.2);
     }
-    game::gameManager& ctrl() {
-        return *scene().find("gameController")->getComponent<game::gameManager>();
+    game::drone_quiz::gameManager& ctrl() {
+        return *scene().find("gameController")->getComponent<game::drone_quiz::gameManager>();
     }
     /// Opens with `n` questions and presses play.
     void play(int n) {
@@ -59,7 +60,7 @@ class DroneQuizTest : public ActivityTest {
         for (auto& h : ctrl().dronlar) out.push_back(h.get());
         return out;
     }
-    engine::Image& picture(GameObject& d) { return *game::dronePicture(d); }
+    engine::Image& picture(GameObject& d) { return *game::drone_quiz::dronePicture(d); }
     GameObject* rightDrone() {
         for (GameObject* d : drones())
             if (picture(*d).sprite == ctrl().soruListTMP.front()->Cevap) return d;
@@ -82,7 +83,9 @@ class DroneQuizTest : public ActivityTest {
         ASSERT_TRUE(h);
         tap(*h);
     }
-    bool lifting(GameObject& d) { return d.getComponent<game::targetMovement>()->isMove; }
+    bool lifting(GameObject& d) {
+        return d.getComponent<game::drone_quiz::targetMovement>()->isMove;
+    }
     bool tappable(GameObject& d) {
         auto* b = d.getComponent<engine::Button>();
         return b && b->enabled() && b->interactable();
@@ -370,4 +373,70 @@ TEST_F(DroneQuizTest, HeartsLostToEscapesEndTheActivity) {
 }
 
 }  // namespace
+TEST_F(DroneQuizTest, TheInstructionIsHeardWhenThePlayHudComesUp) {
+    open(questions(3));
+    ASSERT_NE(ctrl().yonergeAS->clip(), nullptr) << "the instruction has a voice";
+    tap("playbutton");
+    run(0.5);
+    EXPECT_TRUE(ctrl().yonergeAS->isPlaying());
+}
+
+// After a wrong tap the right drone rises on; when it flies out during the next question it
+// must not count against that question.
+TEST_F(DroneQuizTest, ADroneFlyingOutLateCountsOnlyAgainstItsOwnQuestion) {
+    play(5);
+    waitLaunch();
+    Handle<GameObject> right(rightDrone());
+    tapDrone(wrongDrone());
+    ASSERT_EQ(ctrl().lifeCounter, 2);
+    waitLaunch(8);
+    ASSERT_TRUE(right) << "the first question's right drone is still flying";
+    ASSERT_TRUE(lifting(*right));
+    const float exitY =
+        scene().find("tetikDelete")->getComponent<engine::BoxCollider2D>()->bounds().y;
+    right->transform().setPosition({right->transform().position().x, exitY + 0.5f, 0});
+    run(0.1);
+    EXPECT_EQ(ctrl().cevaplanmadiSayac, 0);
+    EXPECT_FALSE(game::drone_quiz::targetMovement::coolDonwn)
+        << "nor hold back the escapes of the drones now in play";
+
+    // The new question's own drones still count.
+    for (GameObject* d : drones())
+        d->transform().setPosition({d->transform().position().x, exitY + 0.5f, 0});
+    run(0.1);
+    EXPECT_EQ(ctrl().cevaplanmadiSayac, 1);
+    EXPECT_EQ(ctrl().lifeCounter, 2);
+}
+
+// The information panel and the side menu both hold the game; whichever order they are opened
+// and closed in, the pupil gets back to play.
+TEST_F(DroneQuizTest, TheInformationPanelAndTheSideMenuHoldTheGameTogetherAndLetGo) {
+    play(5);
+    waitLaunch();
+    tap("open");
+    ASSERT_EQ(Time::timeScale(), 0) << "the information panel holds the game";
+    tap("pause");
+    runRealtime(1.0);
+    auto* resume = scene().find("resume")->getComponent<engine::Button>();
+    EXPECT_TRUE(resume->enabled()) << "the side menu's buttons work on a held game";
+    tap("resume");
+    EXPECT_FALSE(ctrl().solMenuIsOpen);
+    EXPECT_EQ(Time::timeScale(), 0) << "the information panel still holds it";
+    tap("close");
+    EXPECT_EQ(Time::timeScale(), 1);
+
+    // The other order: the menu first, then the panel once the menu is closed.
+    run(1.0);  // the menu slides out
+    tap("pause");
+    run(0.6);
+    ASSERT_EQ(Time::timeScale(), 0);
+    tap("resume");
+    tap("open");
+    tap("close");
+    EXPECT_EQ(Time::timeScale(), 1);
+    const double t0 = Time::time();
+    run(0.5);
+    EXPECT_GT(Time::time(), t0 + 0.4) << "play goes on";
+}
+
 }  // namespace acttest

@@ -9,6 +9,7 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/activities/kinds.h"
 #include "game/activities/matching/controller.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
@@ -16,8 +17,8 @@
 namespace acttest {
 namespace {
 
-using game::eslestirController;
-using game::eslestirDrag;
+using game::matching::eslestirController;
+using game::matching::eslestirDrag;
 
 class MatchingTest : public ActivityTest {
   protected:
@@ -34,7 +35,7 @@ class MatchingTest : public ActivityTest {
 
     /// Opens "HWL01" over `qs` with its tutorial already seen.
     void open(const std::vector<Q>& qs) {
-        game::registerMatchingScene();
+        game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::tutorialEsbul, 1);
         catalogue({{"Hayvanlar", "Eşleştir", "esle", "HWL01", qs}});
         SceneManager::loadImmediately("HWL01");
@@ -384,4 +385,25 @@ TEST_F(MatchingTest, QuestionsWithoutPictureSoundOrTextAreLeftOut) {
 }
 
 }  // namespace
+// On a first visit the tutorial tells what to do; the instruction would talk over its lines.
+TEST_F(MatchingTest, TheInstructionWaitsForTheTutorialOnAFirstVisit) {
+    game::registerActivityKinds();
+    catalogue({{"Hayvanlar", "Eşleştir", "esle", "HWL01", questions(2)}});
+    SceneManager::loadImmediately("HWL01");
+    engine::AudioSource* voice = nullptr;
+    scene().forEach(
+        [&](GameObject& o) {
+            if (o.name == "tutorialAS") voice = o.getComponent<engine::AudioSource>();
+        },
+        true);
+    ASSERT_NE(voice, nullptr);
+    bool overlap = false;
+    for (int i = 0; i < 6 * 60; ++i) {
+        frame();
+        overlap = overlap || (voice->isPlaying() && ctrl().as_->isPlaying() &&
+                              ctrl().as_->clip() == ctrl().yonerge);
+    }
+    EXPECT_FALSE(overlap);
+}
+
 }  // namespace acttest

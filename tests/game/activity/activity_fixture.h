@@ -30,8 +30,8 @@
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/firebase_controller.h"
+#include "game/catalogue/selection_state.h"
 
 namespace acttest {
 
@@ -175,6 +175,8 @@ class ActivityTest : public ::testing::Test {
     }
     /// Runs frames for `sec` of engine-clock time.
     void run(double sec) { frames(static_cast<int>(sec * 60 + 0.5)); }
+    /// The same, named for the places where game time stands still meanwhile.
+    void runRealtime(double sec) { run(sec); }
     /// Runs frames until `cond` holds, at most `maxSec` of engine-clock time. True if it held.
     bool runUntil(const std::function<bool()>& cond, double maxSec = 30) {
         for (int i = 0; i < static_cast<int>(maxSec * 60); ++i) {

@@ -24,6 +24,7 @@ class probeController : public game::ActivityControllerOf<probeItem> {
         game::ActivityTraits t;
         t.sceneName = "TST01";
         t.usesSounds = false;
+        t.needs = {true, false, true};
         return t;
     }
 
@@ -31,28 +32,20 @@ class probeController : public game::ActivityControllerOf<probeItem> {
     int plays = 0;
     int total = 1, right = 0;
     int questionTimeUps = 0;
+    /// Game seconds the step between the score and the scoreboard takes (0: none).
+    static inline double stepBeforeBoardSec = 0;
 
-    probeController() : ActivityControllerOf<probeItem>(nextTraits, soruList) {}
+    probeController()
+        : ActivityControllerOf<probeItem>(nextTraits, soruList,
+                                          {.key = &probeItem::key,
+                                           .texts = {&probeItem::soru},
+                                           .pictures = {&probeItem::resim},
+                                           .pictureFlag = &probeItem::isSprite,
+                                           .sound = &probeItem::ses,
+                                           .soundFlag = &probeItem::isSound}) {}
     const char* typeName() const override { return "probeController"; }
 
   protected:
-    std::shared_ptr<probeItem> makeItem(const questionsModel& q) override {
-        auto item = std::make_shared<probeItem>();
-        item->soru = q.text;
-        item->key = q.key;
-        return item;
-    }
-    void pictureLoaded(probeItem& item, engine::SpritePtr s) override {
-        item.resim = std::move(s);
-        item.isSprite = true;
-    }
-    void soundLoaded(probeItem& item, std::shared_ptr<engine::AudioClip> clip) override {
-        item.ses = std::move(clip);
-        item.isSound = true;
-    }
-    bool keepItem(const probeItem& item) const override {
-        return item.isSprite && item.soru && (!traits().usesSounds || item.isSound);
-    }
     void playEntry() override {
         ++plays;
         startPlayPanels(true, true);
@@ -60,6 +53,9 @@ class probeController : public game::ActivityControllerOf<probeItem> {
         if (timeBar) timeBar->SetMaxTime(maxTime);
     }
     int computeScore() override { return scoreHesaplaQuiz(total, right); }
+    engine::Task beforeScoreboard() override {
+        if (stepBeforeBoardSec > 0) co_await engine::wait(stepBeforeBoardSec);
+    }
     void onQuestionTimeUp() override {
         ++questionTimeUps;
         currentTime = maxTime;

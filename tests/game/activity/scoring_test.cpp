@@ -138,15 +138,45 @@ TEST_F(EndGameTest, TimedEndWaitsFirstAndAfterEachBurst) {
     open(traits);
     probe().right = 1;
     probe().endGame();
-    EXPECT_FALSE(probe().oyunBitti);
-    run(0.25);
+    // The end is marked at once, so nothing plays on during the first wait.
     EXPECT_TRUE(probe().oyunBitti);
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 0u);
+    run(0.25);
     EXPECT_EQ(scene().findAll("confetiFX").size(), 1u);
     run(0.5);
     EXPECT_EQ(scene().findAll("confetiFX").size(), 2u);
     EXPECT_EQ(litStars(), 0);
     run(0.5);
     EXPECT_EQ(litStars(), 1);
+}
+
+// A kind's step between the score and the scoreboard (a word walk, a death effect) holds the
+// scoreboard and the bursts until it is done; the score is known already.
+TEST_F(EndGameTest, TheScoreboardWaitsForTheStepBeforeIt) {
+    open(probeController::defaults());
+    probeController::stepBeforeBoardSec = 1.0;
+    probe().right = 1;
+    probe().endGame();
+    probeController::stepBeforeBoardSec = 0;
+    EXPECT_EQ(probe().score, 100);
+    run(0.5);
+    EXPECT_FALSE(scene().find("scoreboard"));
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 0u);
+    run(0.6);
+    EXPECT_TRUE(scene().find("scoreboard"));
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 2u);
+}
+
+TEST_F(EndGameTest, ASecondEndDuringTheFirstWaitIsIgnored) {
+    auto traits = probeController::defaults();
+    traits.endInitialWaitSec = 0.2;
+    open(traits);
+    probe().right = 1;
+    probe().endGame();
+    run(0.1);
+    probe().endGame();
+    run(0.5);
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 2u) << "one end: two bursts, not four";
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
 #include "game/cache/update_records.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/game_config.h"
+#include "game/catalogue/selection_state.h"
 
 namespace kelime_test {
 

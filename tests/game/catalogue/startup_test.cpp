@@ -21,10 +21,10 @@
 #include "engine/ui/button.h"
 #include "game/cache/start_scene_parts.h"
 #include "game/cache/update_records.h"
-#include "game/catalogue/db_menager.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/internet_connection.h"
 #include "game/catalogue/scenes.h"
+#include "game/catalogue/selection_state.h"
 #include "game/menu/menu_placeholder.h"
 
 using namespace game;

@@ -8,6 +8,7 @@
 #include "engine/platform/file_util.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/activities/kinds.h"
 #include "game/cache/activity_downloader.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
@@ -54,6 +55,7 @@ class Menu : public Loopback {
         Loopback::SetUp();
         static bool once = [] {
             registerMenuScenes();
+            registerActivityKinds();
             return true;
         }();
         (void)once;
@@ -339,6 +341,46 @@ TEST_F(Menu, MissingMediaAreDownloadedStampedAndTheActivityOpens) {
     EXPECT_EQ(recs[0].csmsUpdateList.back().csmsCode, "HWL01");
     EXPECT_EQ(recs[0].csmsUpdateList.back().questionUpdateList.size(), 2u);
     EXPECT_TRUE(engine::fileExists(csmsLastUpdateController::recordsPath()));
+}
+
+// From the first tap until the scene opens or a warning shows, the activity buttons take no tap:
+// a second one during the probe must not hand its questions to the first one's scene.
+TEST_F(Menu, ASecondActivityTapDuringTheLaunchIsIgnored) {
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true),
+                                          question("q2", true, true, true)};
+    for (auto& q : qs) serveMedia(q);
+    setQuestions("HWL01", qs);
+    auto& other = (*(*fc::proje->units)[0].csms)[1];
+    other.code = "HWL01";
+    other.questions = {question("o1", true, true, true), question("o2", true, true, true)};
+    for (auto& q : *other.questions) serveMedia(q);
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    frame();
+    m.sahneYukle(*m.etkinlikButtonList[1]);
+    EXPECT_EQ(DBMenager::csmsName, "Renkler");
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "HWL01"; }));
+    EXPECT_EQ(DBMenager::csmsName, "Renkler");
+    EXPECT_EQ(DBMenager::csmsKey, "K7");
+    EXPECT_FALSE(engine::fileExists(dataFile("o1o1.png"))) << "nothing of the second one fetched";
+}
+
+// A warning ends the launch: the pupil can pick an activity again.
+TEST_F(Menu, AfterTheNoConnectionWarningAnotherActivityCanBeChosen) {
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true),
+                                          question("q2", true, true, true)};
+    for (auto& q : qs) serveMedia(q);
+    setQuestions("HWL01", qs);
+    failStatus["/generate_204"] = 500;
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    ASSERT_TRUE(runUntil([&] { return shown("uyariPanel"); }));
+    m.uyariKapat();
+    failStatus.erase("/generate_204");
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "HWL01"; }));
 }
 
 TEST_F(Menu, AFailedFileHidesTheBarAndShowsTheWarning) {

@@ -1,6 +1,7 @@
-#include "game/cache/panel_look.h"
+#include "game/kit/widgets.h"
 
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -18,13 +19,43 @@ engine::GameObject& uiObject(engine::Scene& scene, const std::string& name,
     return go;
 }
 
+engine::GameObject& camera(engine::Scene& scene) {
+    auto& cam = scene.createObject("Main Camera");
+    cam.transform().localPosition = {0, 0, -10};
+    cam.addComponent<engine::Camera>();
+    return cam;
+}
+
+engine::GameObject& stretch(engine::Scene& scene, const std::string& name,
+                            engine::GameObject* parent) {
+    auto& go = engine::createUiObject(scene, name, parent);
+    engine::RectTransform::of(go).setOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
+    return go;
+}
+
+void hills(engine::Scene& scene, engine::GameObject& canvas) {
+    struct Hill {
+        const char* name;
+        float x, y, w, h;
+        engine::Color fill;
+    } list[] = {{"hillBack", 560, -560, 1900, 560, kGrass},
+                {"hillFront", -620, -610, 2000, 560, kGrassDark}};
+    for (const auto& h : list) {
+        auto& o = uiObject(scene, h.name, &canvas, {h.w, h.h}, {h.x, h.y});
+        auto& img = o.addComponent<engine::Image>();
+        img.shape = engine::Image::Shape::Ellipse;
+        img.panel.fill = h.fill;
+        img.raycastTarget = false;
+    }
+}
+
 engine::Image& sky(engine::Scene& scene, engine::GameObject& canvas, const std::string& name) {
     auto& go = engine::createUiObject(scene, name, &canvas);
     engine::RectTransform::of(go).setOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto& img = go.addComponent<engine::Image>();
     img.shape = engine::Image::Shape::Gradient;
-    img.gradientFrom = engine::Color::hex(0x7CC8FF);
-    img.gradientTo = engine::Color::hex(0xE3F5FF);
+    img.gradientFrom = kSkyTop;
+    img.gradientTo = kSkyBottom;
     img.panel.radius = 0;
     img.raycastTarget = false;
     return img;
@@ -82,7 +113,7 @@ engine::Slider& bar(engine::Scene& scene, const std::string& name, engine::GameO
     auto& go = uiObject(scene, name, parent, size, pos);
     auto& track = go.addComponent<engine::Image>();
     engine::PanelStyle s;
-    s.fill = engine::Color::hex(0xE8DFC9);
+    s.fill = kTrack;
     s.radius = size.y / 2;
     s.outlineWidth = 4;
     s.outline = kInk;
@@ -102,6 +133,31 @@ engine::Slider& bar(engine::Scene& scene, const std::string& name, engine::GameO
     slider.setFillImage(&fill);
     if (fillOut) *fillOut = &fill;
     return slider;
+}
+
+engine::PanelStyle panelStyle(float radius) {
+    engine::PanelStyle s;
+    s.fill = kPanel;
+    s.radius = radius;
+    s.outlineWidth = 5;
+    s.outline = kInk;
+    s.shadow = engine::Color(0, 0, 0, 0.18f);
+    s.shadowOffset = {0, -10};
+    s.shadowBlur = 18;
+    return s;
+}
+
+engine::PanelStyle buttonStyle(engine::Color face, engine::Color lip, float radius) {
+    engine::PanelStyle s;
+    s.fill = face;
+    s.radius = radius;
+    s.lipHeight = 8;
+    s.lip = lip;
+    s.outlineWidth = 0;
+    s.shadow = engine::Color(0, 0, 0, 0.15f);
+    s.shadowOffset = {0, -6};
+    s.shadowBlur = 10;
+    return s;
 }
 
 }  // namespace game::look

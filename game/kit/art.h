@@ -1,6 +1,6 @@
 #pragma once
-// The flat pictures the activity scenes draw on their buttons and boards: our own small SVG
-// icons, and Fluent Emoji pictures from the art package where it is installed beside the build.
+// The game's pictures for every scene: our own small SVG icons, and the flat emoji pictures of
+// the art package where it is installed beside the build, with a drawn stand-in when it is not.
 // Rasterised once per scene and size. Game thread.
 #include <string>
 
@@ -38,5 +38,14 @@ engine::SpritePtr emoji(engine::Scene& scene, const std::string& slug, Icon fall
 
 /// The art package's flat folder (art/ in the asset directory), or "" when it is not installed.
 std::string emojiDir();
+
+/// The art file for `slug` ("rocket") in the asset directory's art/, or "" when the art package
+/// is missing.
+std::string menuArtPath(const std::string& slug);
+/// A sprite of `slug` at `sizePx`, named `name`; when the art is missing, a round badge with
+/// `fallbackLetter` in `colourHex` ("#FF8A3D").
+engine::SpritePtr menuSprite(engine::Scene& scene, const std::string& slug, int sizePx,
+                             const std::string& name, const std::string& fallbackLetter,
+                             const std::string& colourHex);
 
 }  // namespace game

@@ -1,9 +1,11 @@
 #pragma once
-// The game's flat look for code-built screens: cream panels with an ink outline, rounded buttons
-// with a lip, Andika labels, the sky. Builders only (game thread).
+// The one widget kit of the game: cream panels with an ink outline, rounded buttons with a lip,
+// Andika labels, gauges and the sky, for every scene. Builders only (game thread).
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/render/shapes.h"
+#include "game/kit/palette.h"
 
 namespace engine {
 class Button;
@@ -16,22 +18,17 @@ class Text;
 
 namespace game::look {
 
-inline constexpr engine::Color kInk = engine::Color::hex(0x2B2D42);
-inline constexpr engine::Color kPanel = engine::Color::hex(0xFFF8E7);
-inline constexpr engine::Color kPrimary = engine::Color::hex(0xFF8A3D);
-inline constexpr engine::Color kPrimaryLip = engine::Color::hex(0xC85A17);
-inline constexpr engine::Color kSuccess = engine::Color::hex(0x3CCB6B);
-inline constexpr engine::Color kSuccessLip = engine::Color::hex(0x1E9E4A);
-inline constexpr engine::Color kAccent = engine::Color::hex(0x8B5CF6);
-inline constexpr engine::Color kAccentLip = engine::Color::hex(0x6A3FD0);
-inline constexpr engine::Color kError = engine::Color::hex(0xFF5A5F);
-inline constexpr engine::Color kErrorLip = engine::Color::hex(0xC7383D);
-inline constexpr engine::Color kStar = engine::Color::hex(0xFFD23F);
-
 /// A UI object `name` under `parent` of `size` reference units at `pos` from the parent's centre.
 engine::GameObject& uiObject(engine::Scene& scene, const std::string& name,
                              engine::GameObject* parent, engine::Vec2 size,
                              engine::Vec2 pos = {0, 0});
+/// The scene's main camera ("Main Camera"), 10 units back.
+engine::GameObject& camera(engine::Scene& scene);
+/// A UI object `name` under `parent` stretched over the whole of it.
+engine::GameObject& stretch(engine::Scene& scene, const std::string& name,
+                            engine::GameObject* parent);
+/// The two grass hills along the bottom of the menu's screens.
+void hills(engine::Scene& scene, engine::GameObject& canvas);
 /// A full-size sky gradient behind everything of `canvas`.
 engine::Image& sky(engine::Scene& scene, engine::GameObject& canvas, const std::string& name);
 /// A cream panel with an ink outline and a soft shadow.
@@ -49,5 +46,10 @@ engine::Button& button(engine::Scene& scene, const std::string& name, engine::Ga
 /// A gauge: a rounded track with a fill image that the slider drives (not interactable).
 engine::Slider& bar(engine::Scene& scene, const std::string& name, engine::GameObject* parent,
                     engine::Vec2 size, engine::Vec2 pos, engine::Image** fillOut = nullptr);
+
+/// The style of a cream panel with an ink outline and a soft shadow (activity boards).
+engine::PanelStyle panelStyle(float radius = 36);
+/// The style of a rounded button face with its darker lip underneath (activity buttons).
+engine::PanelStyle buttonStyle(engine::Color face, engine::Color lip, float radius = 28);
 
 }  // namespace game::look

@@ -1,0 +1,126 @@
+#include "game/activities/kinds.h"
+
+#include <array>
+
+#include "engine/core/scene_manager.h"
+#include "game/activities/card_memory/controller.h"
+#include "game/activities/drone_quiz/controller.h"
+#include "game/activities/matching/controller.h"
+#include "game/activity/placeholder_scene.h"
+#include "game/catalogue/settings_keys.h"
+
+namespace game {
+
+namespace {
+
+namespace key = settingsKey;
+constexpr QuestionNeeds kPictureSoundText{true, true, true};
+constexpr QuestionNeeds kSoundText{false, true, true};
+constexpr QuestionNeeds kPictureText{true, false, true};
+
+// code, needs, exact count, minimum, menu art, tutorial key, scene builder
+const std::array<ActivityKind, 11> kKinds{{
+    {"MGL01",
+     kPictureText,
+     0,
+     4,
+     {"flower-playing-cards", "Hafıza Kartları", "K", "#FF8A3D"},
+     key::tutorialKart,
+     card_memory::buildScene},
+    {"HWL01",
+     kPictureSoundText,
+     0,
+     1,
+     {"puzzle-piece", "Eşleştirme", "E", "#3CCB6B"},
+     key::tutorialEsbul,
+     matching::buildScene},
+    {"DQQ01",
+     kPictureSoundText,
+     0,
+     3,
+     {"helicopter", "Drone", "D", "#8B5CF6"},
+     key::tutorialDrone,
+     drone_quiz::buildScene},
+    {"COW01",
+     kSoundText,
+     0,
+     1,
+     {"memo", "Cümle Kurma", "C", "#FF5A5F"},
+     key::heceCumleTutorial,
+     nullptr},
+    {"KKW01",
+     kPictureSoundText,
+     0,
+     1,
+     {"package", "Kargo", "K", "#C85A17"},
+     key::kargoTutorial,
+     nullptr},
+    {"PGG02",
+     kPictureSoundText,
+     0,
+     1,
+     {"brick", "Platform", "P", "#5CC24A"},
+     key::marioPlatformTutorial,
+     nullptr},
+    {"SR01",
+     kPictureSoundText,
+     0,
+     1,
+     {"bullseye", "Sapan", "S", "#FF5A5F"},
+     key::tutorialSlingShot,
+     nullptr},
+    {"PGG01",
+     kPictureSoundText,
+     0,
+     1,
+     {"rocket", "Uzay Koşusu", "U", "#1B2440"},
+     key::tutorialSpacePlatform,
+     nullptr},
+    {"SWR01",
+     kSoundText,
+     0,
+     1,
+     {"ringed-planet", "Uzay Kelime", "U", "#8B5CF6"},
+     key::spaceWordTutorial,
+     nullptr},
+    {"HSS01",
+     kPictureSoundText,
+     0,
+     1,
+     {"microphone", "Sesli Cevap", "S", "#3CCB6B"},
+     key::sesKomuTutorial,
+     nullptr},
+    {"VL01",
+     kPictureText,
+     9,
+     1,
+     {"framed-picture", "Resimli Kelimeler", "R", "#FFD23F"},
+     "",
+     nullptr},
+}};
+
+}  // namespace
+
+std::span<const ActivityKind> activityKinds() {
+    return kKinds;
+}
+
+const ActivityKind* findActivityKind(std::string_view code) {
+    for (const auto& k : kKinds)
+        if (code == k.code) return &k;
+    return nullptr;
+}
+
+void registerActivityKinds() {
+    for (const ActivityKind& k : kKinds) {
+        const ActivityKind* row = &k;
+        if (row->build)
+            engine::SceneManager::registerScene(row->code,
+                                                [row](engine::Scene& s) { row->build(s, *row); });
+        else
+            engine::SceneManager::registerScene(
+                row->code, [row](engine::Scene& s) { buildPlaceholderScene(s, *row); });
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#include "game/activity/drag_glide.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+
+namespace game {
+
+void DragGlide::startLerping() {
+    timeStartedLerping = static_cast<float>(engine::Time::time());
+    shouldLerp = true;
+}
+
+engine::Vec2 DragGlide::Lerp(engine::Vec2 start, engine::Vec2 end, float timeStartedLerping,
+                             float lerpTime) {
+    const float done = static_cast<float>(engine::Time::time()) - timeStartedLerping;
+    const float k = lerpTime > 0 ? std::clamp(done / lerpTime, 0.0f, 1.0f) : 1.0f;
+    return {start.x + (end.x - start.x) * k, start.y + (end.y - start.y) * k};
+}
+
+void DragGlide::update() {
+    if (!shouldLerp) return;
+    const engine::Vec2 p = Lerp(bi, ba, timeStartedLerping, lerpTime);
+    transform().localPosition = {p.x, p.y, 0};
+}
+
+}  // namespace game
