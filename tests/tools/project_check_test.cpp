@@ -78,6 +78,29 @@ TEST(ProjectCheck, BrokenProjectShowsEveryFault) {
     EXPECT_FALSE(j["clean"].get<bool>());
 }
 
+TEST(ProjectCheck, FromAServerAsAFirstStartFetchesIt) {
+    ServerProcess clean({"--root", (binaryDir() / "content").string()});
+    ASSERT_FALSE(clean.baseUrl().empty());
+    auto ok =
+        runProgram(checker(), {"--server", clean.baseUrl() + "/", "--project-id", "kelime-demo"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.out << ok.err;
+    auto refused = runProgram(checker(), {"--server", clean.baseUrl(), "--project-id", "other"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("refused"), std::string::npos) << refused.err;
+
+    // Media the server fails to send are what the tablets would miss.
+    ServerProcess broken({"--root", (binaryDir() / "content").string(), "--fault", "status=500",
+                          "--fault-path-prefix", "/media/cat-face"});
+    ASSERT_FALSE(broken.baseUrl().empty());
+    auto r = runProgram(checker(),
+                        {"--json", "--server", broken.baseUrl(), "--project-id", "kelime-demo"});
+    ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
+    auto findings = json::parse(r.out)["findings"];
+    ASSERT_EQ(findings.size(), 1u) << findings.dump();
+    EXPECT_EQ(findings[0]["kind"], "missing-media");
+    EXPECT_NE(findings[0]["message"].get<std::string>().find("cat-face.png"), std::string::npos);
+}
+
 TEST(ProjectCheck, TableAndBadInput) {
     auto table = runProgram(checker(), {kBroken});
     EXPECT_EQ(table.exitCode, 1);
@@ -92,6 +115,7 @@ TEST(ProjectCheck, TableAndBadInput) {
     EXPECT_NE(missing.out.find("\"unreadable\""), std::string::npos) << missing.out;
 
     EXPECT_EQ(runProgram(checker(), {}).exitCode, 2);
+    EXPECT_EQ(runProgram(checker(), {"--server", "http://127.0.0.1:9"}).exitCode, 2);
     EXPECT_EQ(runProgram(checker(), {"--max-media-mib", "x", kBroken}).exitCode, 2);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/media/media_loader.h"
+#include "engine/net/web_request.h"
 #include "game/activities/kinds.h"
 #include "game/cache/cache_names.h"
 #include "game/catalogue/firebase_controller.h"
@@ -114,7 +115,19 @@ class Checker {
         if (auto it = j.find("publisher"); it != j.end()) checkDates(*it, "publisher");
     }
 
+    void checkListedArchives(const std::vector<std::string>& names) {
+        std::set<std::string> seen;
+        for (const auto& file : names) {
+            std::string where = "reply/" + file;
+            if (!game::isMediaFileName(file))
+                add("refused-name", where, "the game refuses this archive name");
+            else if (!seen.insert(file).second)
+                add("duplicate-key", where, "the archive is listed twice");
+        }
+    }
+
     void checkArchives() {
+        if (options_.listedArchives) return checkListedArchives(*options_.listedArchives);
         auto raw = readText(root_ / "archives.json");
         if (!raw) {
             add("unreadable", "archives.json", "the archive list is missing or cannot be read");
@@ -163,6 +176,10 @@ class Checker {
     bool inspectMedia(const std::string& name, bool picture, const std::string& where) {
         if (!game::isMediaFileName(name)) {
             add("refused-name", where, "the game refuses the file name \"" + name + "\"");
+            return false;
+        }
+        if (auto it = options_.mediaFaults.find(name); it != options_.mediaFaults.end()) {
+            add(it->second.first, where, it->second.second);
             return false;
         }
         fs::path path = root_ / "media" / name;
@@ -280,6 +297,73 @@ bool CheckReport::clean() const {
 
 CheckReport checkProject(const fs::path& root, const CheckOptions& options) {
     return Checker(root, options).run();
+}
+
+bool fetchProject(const std::string& baseUrl, const std::string& projectId, const fs::path& into,
+                  CheckOptions& options, std::string* error) {
+    std::string base = baseUrl;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    auto req = engine::WebRequest::post(base + "/api/values/getData?projectId=" + projectId +
+                                            "&lastUpdateDate=01.01.0001 00:00:00&firstDownload=1",
+                                        "", "application/json");
+    req->setConnectTimeout(10).setTimeout(60).setMaxBodyBytes(std::int64_t(64) << 20);
+    if (!req->perform()) {
+        *error = "the catalogue request failed: " + req->error();
+        return false;
+    }
+    auto envelope = fc::decodeCevap(req->body(), error);
+    if (!envelope) return false;
+    if (!envelope->sonuc || !envelope->ek.present) {
+        *error = "the server refused the project";
+        return false;
+    }
+    auto payload = fc::decodeResponse(envelope->ek.text, error);
+    if (!payload) return false;
+    if (!payload->projeJson) {
+        *error = "the reply has no catalogue";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(into / "media", ec);
+    if (std::ofstream out(into / "catalogue.json", std::ios::binary);
+        !(out << *payload->projeJson)) {
+        *error = "cannot write " + (into / "catalogue.json").string();
+        return false;
+    }
+    options.listedArchives.emplace();
+    for (const auto& f : payload->downloadFiles) {
+        std::string url = f.url.value_or("");
+        options.listedArchives->push_back(url.substr(url.find_last_of('/') + 1));
+    }
+    // Every picture and sound once, by the name the game stores it under; a catalogue that does
+    // not decode is left for checkProject to report.
+    auto proje = fc::decodeProje(*payload->projeJson);
+    if (!proje || !proje->units) return true;
+    std::map<std::string, std::string> wanted;
+    for (const auto& u : *proje->units)
+        for (const auto& a : u.csms.value_or(std::vector<fc::csmModel>{}))
+            for (const auto& q : a.questions.value_or(std::vector<fc::questionsModel>{})) {
+                if (q.imageName && q.image) wanted.emplace(*q.imageName, *q.image);
+                if (q.soundName && q.sound) wanted.emplace(*q.soundName, *q.sound);
+            }
+    for (const auto& [name, url] : wanted) {
+        if (!game::isMediaFileName(name)) continue;
+        auto get = engine::WebRequest::get(url);
+        get->setConnectTimeout(10).setTimeout(120).setMaxBodyBytes(
+            std::int64_t(options.maxMediaBytes));
+        if (!get->perform()) {
+            if (get->tooLarge())
+                options.mediaFaults[name] = {"oversized-media",
+                                             name + " is larger than the game downloads"};
+            else
+                options.mediaFaults[name] = {"missing-media",
+                                             name + " cannot be fetched: " + get->error()};
+            continue;
+        }
+        std::ofstream out(into / "media" / name, std::ios::binary);
+        out << get->body();
+    }
+    return true;
 }
 
 std::string formatTable(const CheckReport& report) {

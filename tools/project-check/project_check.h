@@ -3,6 +3,8 @@
 // tells, per activity, whether the game can start it, and every fault the game would trip over.
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ struct CheckOptions {
     std::uint64_t maxMediaBytes = 32ull << 20;
     /// Dates later than this are in the future.
     engine::DateTime now = engine::DateTime::now();
+    /// Set for a project fetched from a server: the archive names its reply lists, checked in
+    /// place of "archives.json" (the reply carries no archive dates).
+    std::optional<std::vector<std::string>> listedArchives;
+    /// Media the fetch could not bring: file name -> (kind, message).
+    std::map<std::string, std::pair<std::string, std::string>> mediaFaults;
 };
 
 struct CheckReport {
@@ -52,6 +59,13 @@ struct CheckReport {
 /// Checks the project directory `root` ("catalogue.json", "archives.json", "media/",
 /// "archives/"). A project that cannot be read at all is one finding of kind "unreadable".
 CheckReport checkProject(const std::filesystem::path& root, const CheckOptions& options = {});
+
+/// Fetches the project `projectId` from the content server at `baseUrl` the way a first start
+/// does (the catalogue reply, then every picture and sound it names) into the directory `into`,
+/// in the layout checkProject reads, and notes in `options` what the server lists and what it
+/// failed to send. False with `error` set when the catalogue reply is not usable.
+bool fetchProject(const std::string& baseUrl, const std::string& projectId,
+                  const std::filesystem::path& into, CheckOptions& options, std::string* error);
 
 /// The report as a short text table followed by the findings.
 std::string formatTable(const CheckReport& report);
