@@ -1,5 +1,6 @@
 #include "tools/content-server/static_tree.h"
 
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -42,13 +43,12 @@ bool copyDir(const fs::path& from, const fs::path& to, std::string* error) {
     return !ec;
 }
 
-// The id goes into nginx.conf and into file names, so it is held to a plain, quote-free form.
+// The id goes into nginx.conf, into file names and (as the game sends it) into the query, so it
+// is held to the characters a query carries unencoded.
 bool safeProjectId(const std::string& id) {
     if (id.empty() || id == "_unknown" || !isPlainFileName(id)) return false;
     for (unsigned char c : id)
-        if (c <= ' ' || c == '"' || c == '\'' || c == '\\' || c == '$' || c == ';' || c == '{' ||
-            c == '}' || c == 0x7f)
-            return false;
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != '~') return false;
     return true;
 }
 
