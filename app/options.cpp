@@ -58,6 +58,8 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
         o.probeUrl = v;
     else if (key == "speech-url")
         o.speechUrl = v;
+    else if (key == "import")
+        o.importDir = v;
     else if (key == "scene")
         o.scene = v;
     else if (key == "script")
@@ -131,6 +133,8 @@ const char* usageText() {
            "  --project-id ID      project to ask the content server for\n"
            "  --probe-url URL      connectivity probe address\n"
            "  --speech-url URL     cloud speech service address\n"
+           "  --import DIR         with no network, a first start takes the project from DIR\n"
+           "                       (a static tree: replies/ID.first.json and archives/)\n"
            "  --scene NAME         start in another scene (development)\n"
            "  --size WxH           window or headless surface size (default 1280x720)\n"
            "  --fullscreen         open the window full screen\n"

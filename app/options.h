@@ -13,6 +13,7 @@ struct Options {
     std::string projectId;
     std::string probeUrl;
     std::string speechUrl;
+    std::string importDir;
     std::string scene;
     int width = 1280;
     int height = 720;

@@ -41,6 +41,7 @@ void applyGameOptions(const Options& opts) {
     engine::log::addSecret(c.projectId);
     if (!opts.probeUrl.empty()) c.probeUrl = opts.probeUrl;
     if (!opts.speechUrl.empty()) c.speechUrl = opts.speechUrl;
+    if (!opts.importDir.empty()) c.importDir = opts.importDir;
     if (opts.connectTimeoutSec > 0) c.connectTimeoutSec = opts.connectTimeoutSec;
     if (opts.requestTimeoutSec > 0) c.totalTimeoutSec = opts.requestTimeoutSec;
     auto mib = [](double v) { return std::int64_t(v * 1048576.0); };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -206,6 +207,7 @@ void dataDownoad::startWorker(size_t fromIndex) {
     joinWorker();
     dataDirCopy = engine::AppPaths::dataDir();
     baseUrlCopy = firebaseController::baseUrl;
+    importDirCopy = firebaseController::sideLoaded ? gameConfig().importDir : std::string();
     limitsCopy_ = gameConfig();
     cancel_.store(false, std::memory_order_relaxed);
     failedFlag_.store(false, std::memory_order_relaxed);
@@ -265,6 +267,7 @@ std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot write " + archivePath);
     ::fchmod(fd, 0644);
+    if (!importDirCopy.empty()) return copyImportedArchive(zip, fileName, fd, temp, archivePath);
 
     auto req = engine::WebRequest::get(address);
     // No total time: a large archive on a slow line goes on while it moves; a stall ends after
@@ -332,6 +335,69 @@ std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip
     if (!req->ok()) fail(req->error());
     // The archive lives only until it is extracted, so it is not forced to the disk (that would
     // double the time of a large archive); a damaged one fails to open and is cleared away.
+    if (::close(fd) != 0 || ::rename(temp.c_str(), archivePath.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot write " + archivePath);
+    }
+    return archivePath;
+}
+
+std::string dataDownoad::copyImportedArchive(const firebaseController::FileModel& zip,
+                                             const std::string& fileName, int fd,
+                                             const std::string& temp,
+                                             const std::string& archivePath) {
+    std::int64_t held = 0;
+    auto fail = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        indirilenToplamBoyut.store(
+            std::max(0.0f, indirilenToplamBoyut.load(std::memory_order_relaxed) -
+                               float(double(held) / kMiB)),
+            std::memory_order_relaxed);
+        throw std::runtime_error(why);
+    };
+    const std::string source = importDirCopy + "/archives/" + fileName;
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) fail("side-load: no archive " + fileName + " in the import folder");
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (zip.size > 0 && std::int64_t(st.st_size) != zip.size)) {
+        ::close(in);
+        fail("File content is corrupted.");
+    }
+    kalanIndirmeBoyutu.store(double(st.st_size), std::memory_order_relaxed);
+    std::vector<char> buf(256 * 1024);
+    for (;;) {
+        if (cancel_.load(std::memory_order_relaxed)) {
+            ::close(in);
+            fail("cancelled");
+        }
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(in);
+            fail("side-load: cannot read " + fileName);
+        }
+        if (n == 0) break;
+        for (const char* p = buf.data(); p < buf.data() + n;) {
+            ssize_t w = ::write(fd, p, size_t(buf.data() + n - p));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                ::close(in);
+                fail("cannot write " + archivePath + ": " + std::strerror(errno));
+            }
+            p += w;
+        }
+        held += n;
+        double rest = kalanIndirmeBoyutu.load(std::memory_order_relaxed) - double(n);
+        kalanIndirmeBoyutu.store(rest > 0 ? rest : 0, std::memory_order_relaxed);
+        indirilenToplamBoyut.store(
+            indirilenToplamBoyut.load(std::memory_order_relaxed) + float(double(n) / kMiB),
+            std::memory_order_relaxed);
+    }
+    ::close(in);
+    // The stick may change under the copy: what arrived must still be what the reply listed.
+    if (held != std::int64_t(st.st_size)) fail("File content is corrupted.");
     if (::close(fd) != 0 || ::rename(temp.c_str(), archivePath.c_str()) != 0) {
         ::unlink(temp.c_str());
         throw std::runtime_error("cannot write " + archivePath);

@@ -77,6 +77,9 @@ class dataDownoad : public engine::Behaviour {
     static inline std::string dataDirCopy;
     /// Copy of the content server's base address for the worker ("~" in archive addresses).
     static inline std::string baseUrlCopy;
+    /// Copy of the side-load folder when the reply came from it, else empty: archives are then
+    /// read from its "archives/" instead of downloaded.
+    static inline std::string importDirCopy;
 
     // ---- Failure panel (a failed archive offers a retry and a close). ----
     /// Shown in the download panel after a failed archive, with the retry and close buttons.
@@ -109,6 +112,12 @@ class dataDownoad : public engine::Behaviour {
     /// arrives, checks its length and gives it its name; returns its path. Download worker;
     /// throws on failure (and takes back the progress it had counted).
     std::string receiveArchive(const firebaseController::FileModel& zip);
+    /// receiveArchive for a side-loaded project: copies importDirCopy/archives/`fileName` into
+    /// the open temporary file `fd` (`temp`), checks it has the listed size and gives it its
+    /// name. Download worker; throws on failure.
+    std::string copyImportedArchive(const firebaseController::FileModel& zip,
+                                    const std::string& fileName, int fd, const std::string& temp,
+                                    const std::string& archivePath);
     /// The second half: extracts every safe entry into the directory copy within the size
     /// limits, then clearZipFiles.
     void extractArchive(const std::string& archivePath);

@@ -80,8 +80,41 @@ std::string firebaseController::buildRequestAddress() const {
     return requestAddress(baseUrl, projectId, date, marker);
 }
 
+bool firebaseController::loadImportedReply() {
+    const GameConfig& cfg = gameConfig();
+    if (cfg.importDir.empty()) return false;
+    // The project id becomes one file name in the folder, never a path.
+    const std::string& id = cfg.projectId;
+    if (id.empty() || id == "." || id == ".." || id.find_first_of("/\\") != std::string::npos ||
+        id.find('\0') != std::string::npos) {
+        engine::log::error("side-load: the project id cannot name a file");
+        return false;
+    }
+    const std::string path = cfg.importDir + "/replies/" + id + ".first.json";
+    if (!engine::fileExists(path)) {
+        engine::log::warning("side-load: no project reply in the import folder");
+        return false;
+    }
+    auto body = engine::readFile(path);
+    if (!body || std::int64_t(body->size()) > cfg.maxCatalogueBytes) {
+        engine::log::error("side-load: the project reply cannot be read or is too large");
+        return false;
+    }
+    engine::log::info("side-load: project taken from the import folder");
+    lastOutcome = RequestOutcome::None;
+    fallbackLoaded = false;
+    sideLoaded = true;
+    handleReply(*body);
+    if (lastOutcome == RequestOutcome::MenuOpened ||
+        lastOutcome == RequestOutcome::BulkDownloadOffered)
+        return true;
+    sideLoaded = false;
+    return false;
+}
+
 engine::Task firebaseController::getDataFromAPi() {
     lastOutcome = RequestOutcome::None;
+    sideLoaded = false;
     fallbackLoaded = false;
     const GameConfig& cfg = gameConfig();
     auto req = engine::WebRequest::post(buildRequestAddress(), "", "application/json");

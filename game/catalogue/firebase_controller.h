@@ -238,6 +238,14 @@ class firebaseController : public engine::Behaviour {
     /// sequence). Success: speech key, catalogue slot, "selectPlugin", both catalogue files, update
     /// records, then the switch to "menu". Failure: the stored-copy fallback; the scene stays.
     engine::Task getDataFromAPi();
+    /// With no network: takes the catalogue reply from the side-load folder (gameConfig's
+    /// importDir) and handles it as a reply from the server, so its archives are offered and
+    /// then read from that folder. False (logged) when there is no folder or no usable reply.
+    /// Game thread.
+    bool loadImportedReply();
+    /// True while the last reply came from the side-load folder: the bulk download reads its
+    /// archives from there. Game thread.
+    static inline bool sideLoaded = false;
     /// Offline load of "/kq4offline.json" into the catalogue slot, then the update records.
     /// Returns false (logged) when the file cannot be read or decoded or the records fail; the
     /// slot is then nullopt. Game thread.

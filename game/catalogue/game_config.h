@@ -28,6 +28,10 @@ struct GameConfig {
     /// Media and archive transfers have no total time: they fail when fewer than this many bytes
     /// per second arrive over totalTimeoutSec, so a stall ends and a slow transfer goes on.
     double lowSpeedBytesPerSec = 100;
+    /// A project side-loaded from a folder (a USB stick, an SD card) in the static tree's
+    /// layout: "replies/ID.first.json" and "archives/". Used by a first start with no network;
+    /// empty: none.
+    std::string importDir;
 };
 
 /// The process-wide configuration.

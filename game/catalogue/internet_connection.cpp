@@ -48,6 +48,9 @@ engine::Task InternetConnection::internetConnectionCheck() {
             if (auto* p = indirmePanel.get()) p->hide();
             engine::SceneManager::load("menu");
             checkNet = false;
+        } else if (fb->loadImportedReply()) {
+            // A first start from a USB stick or SD card: the reply's flow goes on as online.
+            checkNet = false;
         } else {
             checkNet = true;
         }

@@ -17,6 +17,7 @@
 
 #include "tools/content-server/dates.h"
 #include "tools/content-server/project.h"
+#include "tools/content-server/static_tree.h"
 #include "tools/sample-content/word_list.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,11 @@ int usage() {
     std::fputs(
         "usage: kelime-content-builder plan WORDS OUT_DIR        (writes OUT_DIR/sounds.list)\n"
         "       kelime-content-builder pictures WORDS ART_DIR MEDIA_DIR\n"
-        "       kelime-content-builder assemble WORDS OUT_DIR\n",
+        "       kelime-content-builder assemble WORDS OUT_DIR\n"
+        "       kelime-content-builder static PROJECT_DIR OUT_DIR --public-url URL\n"
+        "                              [--listen ADDR:PORT] [--speech-key-file PATH] "
+        "[--speech-select N]\n"
+        "         (writes the project as a static tree with its nginx.conf)\n",
         stderr);
     return 2;
 }
@@ -205,11 +210,43 @@ int assemble(const WordList& list, const fs::path& out) {
     return 0;
 }
 
+int staticTree(int argc, char** argv) {
+    kelime::tools::StaticTreeOptions options;
+    for (int i = 4; i + 1 < argc; i += 2) {
+        std::string flag = argv[i], value = argv[i + 1];
+        if (flag == "--public-url") {
+            options.publicUrl = value;
+        } else if (flag == "--listen") {
+            options.listen = value;
+        } else if (flag == "--speech-key-file") {
+            std::ifstream in(value, std::ios::binary);
+            if (!in || !std::getline(in, options.speechKey)) {
+                std::fprintf(stderr, "static: cannot read the speech key file\n");
+                return 1;
+            }
+        } else if (flag == "--speech-select") {
+            options.speechSelect = std::atoi(value.c_str());
+        } else {
+            return usage();
+        }
+    }
+    if ((argc - 4) % 2 != 0) return usage();
+    std::string error;
+    auto project = kelime::tools::Project::open(argv[2], &error);
+    if (!project || !kelime::tools::writeStaticTree(*project, argv[3], options, &error)) {
+        std::fprintf(stderr, "static: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("static tree written to %s\n", argv[3]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) return usage();
     std::string command = argv[1];
+    if (command == "static") return staticTree(argc, argv);
     std::string error;
     auto list = readWordList(argv[2], &error);
     if (!list) {
