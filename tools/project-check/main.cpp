@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelime-check [--json] [--max-media-mib N] PROJECT_DIR\n"
+    "usage: kelime-check [--json] [--max-media-mib N] [--dictionary FILE] PROJECT_DIR\n"
     "       kelime-check [--json] [--max-media-mib N] --server URL --project-id ID\n"
     "  PROJECT_DIR       a project in the content server's layout (catalogue.json, archives.json,\n"
     "                    media/, archives/)\n"
@@ -20,6 +20,8 @@ constexpr const char* kUsage =
     "  --project-id ID   the project to ask it for\n"
     "  --json            the report as JSON\n"
     "  --max-media-mib N largest picture or sound the tablets download, MiB (32)\n"
+    "  --dictionary FILE the on-device recognizer's pronunciation dictionary, for the words of\n"
+    "                    voice answers (default: the en-us model's, when installed)\n"
     "exit status: 0 no faults, 1 faults found, 2 bad usage\n";
 
 }  // namespace
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.maxMediaBytes = std::uint64_t(n * 1024 * 1024);
+        } else if (a == "--dictionary" && i + 1 < argc) {
+            options.dictionary = argv[++i];
         } else if (a == "--server" && i + 1 < argc) {
             server = argv[++i];
         } else if (a == "--project-id" && i + 1 < argc) {
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (options.dictionary.empty()) options.dictionary = kelime::tools::defaultDictionary();
     auto report = kelime::tools::checkProject(root, options);
     if (!fetched.empty()) std::filesystem::remove_all(fetched);
     if (json)

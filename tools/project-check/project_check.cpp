@@ -1,5 +1,6 @@
 #include "tools/project-check/project_check.h"
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -40,11 +41,36 @@ std::string nameOf(const Json& j, const char* field, const std::string& fallback
     return fallback;
 }
 
+std::string trimmed(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// The words of a pronunciation as the recognizer's dictionary writes them: lower case, split at
+// blanks, with the punctuation the judge ignores taken off.
+std::vector<std::string> dictionaryWords(const std::string& pronunciation) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : pronunciation + " ") {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '\'' ||
+                   static_cast<unsigned char>(c) >= 0x80) {
+            word += char(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return words;
+}
+
 class Checker {
   public:
     Checker(const fs::path& root, const CheckOptions& options) : root_(root), options_(options) {}
 
     CheckReport run() {
+        loadDictionary();
         checkArchives();
         auto raw = readText(root_ / "catalogue.json");
         if (!raw) {
@@ -70,6 +96,48 @@ class Checker {
     }
 
   private:
+    void loadDictionary() {
+        if (options_.dictionary.empty()) {
+            report_.notes.push_back(
+                "no recognizer dictionary given (--dictionary): voice answers' words not looked "
+                "up");
+            return;
+        }
+        std::ifstream in(options_.dictionary);
+        if (!in) {
+            add("unreadable", options_.dictionary.string(), "the dictionary cannot be read");
+            return;
+        }
+        dictionary_.emplace();
+        for (std::string line; std::getline(in, line);) {
+            std::string word = line.substr(0, line.find_first_of(" \t"));
+            if (auto paren = word.find('('); paren != std::string::npos) word.resize(paren);
+            if (!word.empty()) dictionary_->insert(word);
+        }
+    }
+
+    // A voice answer the pupil can never give: nothing to say, an empty alternative, or a word
+    // the on-device recognizer cannot hear because its dictionary lacks it.
+    void checkVoiceAnswer(const fc::questionsModel& q, const std::string& where) {
+        const auto list = acceptedPronunciations(q.text, q.description);
+        if (list.back().empty()) {
+            add("no-pronunciation", where, "the voice answer has no text to say");
+            return;
+        }
+        for (size_t i = 0; i + 1 < list.size(); ++i)
+            if (trimmed(list[i]).empty())
+                add("no-pronunciation", where,
+                    "the description holds an empty pronunciation between its \";\"");
+        if (!dictionary_) return;
+        std::set<std::string> missing;
+        for (const auto& p : list)
+            for (const auto& w : dictionaryWords(p))
+                if (!dictionary_->count(w)) missing.insert(w);
+        for (const auto& w : missing)
+            add("unknown-word", where,
+                "the recognizer's dictionary has no \"" + w + "\": it can never be heard");
+    }
+
     void add(std::string kind, std::string where, std::string message) {
         report_.findings.push_back({std::move(kind), std::move(where), std::move(message)});
     }
@@ -251,6 +319,7 @@ class Checker {
                 std::string qwhere = where + "/" + qk;
                 if (!qk.empty() && !questionKeys.insert(qk).second)
                     add("duplicate-key", qwhere, "two questions of the activity have this key");
+                if (r.code == "HSS01") checkVoiceAnswer(q, qwhere);
                 bool picture = checkMedia(q.imageName, true, qwhere);
                 bool sound = checkMedia(q.soundName, false, qwhere);
                 if (kind && kind->complete(q) && kind->keeps(picture, sound, q.text)) ++r.playable;
@@ -284,9 +353,30 @@ class Checker {
     CheckOptions options_;
     CheckReport report_;
     std::map<std::string, bool> media_;
+    std::optional<std::set<std::string>> dictionary_;
 };
 
 }  // namespace
+
+std::vector<std::string> acceptedPronunciations(const std::optional<std::string>& text,
+                                                const std::optional<std::string>& description) {
+    std::vector<std::string> list;
+    const std::string d = description.value_or("");
+    if (!trimmed(d).empty()) {
+        size_t start = 0;
+        for (size_t semi; (semi = d.find(';', start)) != std::string::npos; start = semi + 1)
+            list.push_back(d.substr(start, semi - start));
+        list.push_back(d.substr(start));
+    }
+    list.push_back(trimmed(text.value_or("")));
+    return list;
+}
+
+fs::path defaultDictionary() {
+    const fs::path p = "/usr/share/pocketsphinx/model/en-us/cmudict-en-us.dict";
+    std::error_code ec;
+    return fs::is_regular_file(p, ec) ? p : fs::path();
+}
 
 bool CheckReport::clean() const {
     if (!findings.empty()) return false;
@@ -374,6 +464,7 @@ std::string formatTable(const CheckReport& report) {
             << a.playable << " | " << (a.canStart ? "starts" : "does not start: " + a.reason)
             << "\n";
     }
+    for (const auto& n : report.notes) out << "note: " << n << "\n";
     if (report.findings.empty()) {
         out << "no faults found\n";
     } else {
@@ -398,6 +489,7 @@ nlohmann::json toJson(const CheckReport& report) {
                                    {"minimum", a.minimum},
                                    {"canStart", a.canStart},
                                    {"reason", a.reason}});
+    j["notes"] = report.notes;
     j["findings"] = nlohmann::json::array();
     for (const auto& f : report.findings)
         j["findings"].push_back({{"kind", f.kind}, {"where", f.where}, {"message", f.message}});

@@ -45,6 +45,10 @@ struct CheckOptions {
     /// Set for a project fetched from a server: the archive names its reply lists, checked in
     /// place of "archives.json" (the reply carries no archive dates).
     std::optional<std::vector<std::string>> listedArchives;
+    /// The on-device recognizer's pronunciation dictionary ("word PHONES" lines, alternates as
+    /// "word(2)"); the words of voice answers are looked up in it. Empty: the word check is
+    /// skipped and a note says so.
+    std::filesystem::path dictionary;
     /// Media the fetch could not bring: file name -> (kind, message).
     std::map<std::string, std::pair<std::string, std::string>> mediaFaults;
 };
@@ -52,6 +56,8 @@ struct CheckOptions {
 struct CheckReport {
     std::vector<ActivityReport> activities;
     std::vector<Finding> findings;
+    /// What was not checked, and why.
+    std::vector<std::string> notes;
     /// True when nothing was found and every activity can start.
     bool clean() const;
 };
@@ -66,6 +72,14 @@ CheckReport checkProject(const std::filesystem::path& root, const CheckOptions& 
 /// failed to send. False with `error` set when the catalogue reply is not usable.
 bool fetchProject(const std::string& baseUrl, const std::string& projectId,
                   const std::filesystem::path& into, CheckOptions& options, std::string* error);
+
+/// The accepted pronunciations of a voice answer: the question's description split at ";" when
+/// it holds more than blanks, then the trimmed answer text, which always ends the list.
+std::vector<std::string> acceptedPronunciations(const std::optional<std::string>& text,
+                                                const std::optional<std::string>& description);
+
+/// Where the recognizer's dictionary is on a Debian system with its en-us model; "" if absent.
+std::filesystem::path defaultDictionary();
 
 /// The report as a short text table followed by the findings.
 std::string formatTable(const CheckReport& report);
