@@ -18,8 +18,8 @@
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "engine/zip/zip_archive.h"
-#include "game/cache/csms_data_download.h"
-#include "game/cache/data_downoad.h"
+#include "game/cache/activity_downloader.h"
+#include "game/cache/bulk_downloader.h"
 #include "tools/content-server/content_server.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "engine/platform/file_util.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/cache/csms_data_download.h"
+#include "game/cache/activity_downloader.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
 #include "game/menu/game_menu_controller.h"

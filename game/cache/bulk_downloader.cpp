@@ -1,4 +1,4 @@
-#include "game/cache/data_downoad.h"
+#include "game/cache/bulk_downloader.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "engine/json/date_time.h"
 #include "engine/platform/file_util.h"
 #include "engine/ui/slider.h"
-#include "game/cache/csms_data_download.h"
+#include "game/cache/activity_downloader.h"
 
 using namespace game;
 using kelime_test::Loopback;

@@ -1,4 +1,4 @@
-#include "game/cache/csms_data_download.h"
+#include "game/cache/activity_downloader.h"
 
 #include <chrono>
 #include <future>

@@ -12,8 +12,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/cache/bulk_downloader.h"
 #include "game/cache/culture.h"
-#include "game/cache/data_downoad.h"
 #include "game/catalogue/settings_keys.h"
 
 using namespace game;
