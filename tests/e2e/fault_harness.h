@@ -306,6 +306,7 @@ class GameRun {
         all.insert(all.end(), args.begin(), args.end());
         const std::string out = (dir / "output.txt").string();
         started_ = Clock::now();
+        std::fflush(nullptr);  // the child must not write the test's buffered output again
         pid_ = ::fork();
         if (pid_ == 0) {
             for (auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
@@ -338,6 +339,7 @@ class GameRun {
     /// Sends {"dump": F} and waits up to `seconds` for it; null when kelime ended or time ran out.
     nlohmann::json dump(double seconds) {
         const fs::path f = dir_ / ("dump-" + std::to_string(++dumps_) + ".json");
+        fs::remove(f);  // left by an earlier run in the same directory
         send("{\"dump\": \"" + f.string() + "\"}");
         const auto until = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < until) {
