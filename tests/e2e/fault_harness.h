@@ -97,6 +97,7 @@ class FaultProxy {
         Portal,             ///< an HTML login page with status 200
         RedirectFile,       ///< 302 to a file: address of a real picture
         RedirectFtp,        ///< 302 to an ftp: address
+        Fixed,              ///< the reply set by setFixedReply
     };
 
     FaultProxy() {
@@ -130,6 +131,12 @@ class FaultProxy {
         prefix_ = pathPrefix;
     }
     int faulted() const { return faulted_; }
+    /// The status and body Mode::Fixed answers with.
+    void setFixedReply(int status, const std::string& body) {
+        std::lock_guard lock(mutex_);
+        fixedStatus_ = status;
+        fixedBody_ = body;
+    }
 
   private:
     void acceptLoop() {
@@ -215,6 +222,18 @@ class FaultProxy {
                         "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/cat.png\r\n"
                         "Content-Length: 0\r\nConnection: close\r\n\r\n");
                 break;
+            case Mode::Fixed: {
+                std::string reply;
+                {
+                    std::lock_guard lock(mutex_);
+                    reply = "HTTP/1.1 " + std::to_string(fixedStatus_) +
+                            " Reply\r\nContent-Type: application/json\r\nContent-Length: " +
+                            std::to_string(fixedBody_.size()) + "\r\nConnection: close\r\n\r\n" +
+                            fixedBody_;
+                }
+                sendAll(c, reply);
+                break;
+            }
             case Mode::Pass:
             case Mode::StallMidBody:
                 forward(c, head, mode == Mode::StallMidBody);
@@ -290,6 +309,8 @@ class FaultProxy {
     std::vector<std::thread> workers_;
     Mode mode_ = Mode::Pass;
     std::string prefix_ = "/";
+    int fixedStatus_ = 200;
+    std::string fixedBody_;
 };
 
 /// The real program on a script streamed through a named pipe, killed at a deadline so that a
