@@ -176,7 +176,7 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
         // The header's length only guides the truncation check below; the buffer grows from
         // what the file holds, so a forged frame count cannot ask for terabytes.
         declared = mpg123_length(mh);
-        pcm.reserve(std::min(n * 12, kMaxDecodedBytes));
+        pcm.reserve(std::min(n * 12, size_t(16) << 20));
     }
     unsigned char* frame = nullptr;
     size_t frameBytes = 0;

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -175,8 +178,40 @@ struct Transfer {
 
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
+        if (t->tooSlow()) return 1;
         return t->stopRequested() ? 1 : 0;
     }
+
+    /// The low-speed check: true once fewer than the limit's bytes per second arrived over the
+    /// last window, counted from the connection. Its own check rather than libcurl's, whose
+    /// speed is a five-second average that lets a stall after a burst run on for seconds.
+    bool tooSlow() {
+        WebRequest& r = *req;
+        if (stalled) return true;
+        if (r.lowSpeedBytesPerSec_ <= 0 || r.lowSpeedWindowSec_ <= 0) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!connected) {
+            curl_off_t connectUs = 0;
+            curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+            if (connectUs <= 0) return false;
+            connected = true;
+            samples.clear();
+        }
+        const std::int64_t got = r.received_.load(std::memory_order_relaxed);
+        samples.emplace_back(now, got);
+        const auto window = std::chrono::duration<double>(r.lowSpeedWindowSec_);
+        // Keep one sample at least a window old as the baseline.
+        while (samples.size() >= 2 && now - samples[1].first >= window) samples.pop_front();
+        const auto& [since, before] = samples.front();
+        const double span = std::chrono::duration<double>(now - since).count();
+        if (span < r.lowSpeedWindowSec_) return false;
+        if (double(got - before) / span >= r.lowSpeedBytesPerSec_) return false;
+        stalled = true;
+        return true;
+    }
+    bool connected = false;
+    bool stalled = false;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::int64_t>> samples;
 
     /// True once the request was cancelled; the abort question is asked by its own thread only.
     bool stopRequested() {
@@ -205,12 +240,6 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "kelime/" KELIME_VERSION);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeoutSec_ * 1000));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeoutSec_ * 1000));
-        if (r.lowSpeedBytesPerSec_ > 0 && r.lowSpeedWindowSec_ > 0) {
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
-                             std::max(1L, long(std::ceil(r.lowSpeedBytesPerSec_))));
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                             std::max(1L, long(std::ceil(r.lowSpeedWindowSec_))));
-        }
         // Bodies streamed to a file come in larger pieces: fewer calls per megabyte.
         if (streaming) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
@@ -246,6 +275,16 @@ struct Transfer {
             result.error = prefix + "cancelled";
             return;
         }
+        if (stalled) {
+            result.transportOk = false;
+            result.status = 0;
+            result.timedOut = true;
+            char text[96];
+            std::snprintf(text, sizeof text, "stalled: less than %g bytes per second for %g s",
+                          r.lowSpeedBytesPerSec_, r.lowSpeedWindowSec_);
+            result.error = prefix + text;
+            return;
+        }
         if (overLimit) {
             result.transportOk = false;
             result.status = status;
@@ -264,6 +303,7 @@ struct Transfer {
         }
         result.transportOk = false;
         result.status = 0;
+        result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
         std::string text = easy ? curl_easy_strerror(code) : "cannot create a transfer";
         if (errbuf[0]) text += " (" + std::string(trim(errbuf)) + ")";
         result.error = redactSecrets(prefix + text);
@@ -479,6 +519,7 @@ bool WebRequest::perform() {
     t.finish(code);
     Result result = std::move(t.result);
     tooLarge_ = result.tooLarge;
+    timedOut_ = result.timedOut;
     transportOk_ = result.transportOk;
     status_ = result.status;
     error_ = std::move(result.error);
@@ -504,7 +545,7 @@ static CURLcode runBlocking(Transfer& t) {
             break;
         }
         if (!running) break;
-        if (t.stopRequested()) {
+        if (t.tooSlow() || t.stopRequested()) {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
@@ -542,6 +583,7 @@ void WebRequest::apply(Result result) {
         result.error = std::string(methodName(method_)) + " " + redactedUrl() + ": cancelled";
     }
     tooLarge_ = result.tooLarge;
+    timedOut_ = result.timedOut;
     transportOk_ = result.transportOk;
     status_ = result.status;
     error_ = std::move(result.error);

@@ -58,9 +58,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     /// more, or sends more, fails at once ("larger than the limit"): nothing past the limit is
     /// kept or handed to onChunk, and tooLarge() is true.
     WebRequest& setMaxBodyBytes(std::int64_t bytes);
-    /// Fails the transfer when fewer than `bytesPerSec` arrive over `windowSec` seconds (rounded
-    /// up to whole seconds), at any point after connecting: a stall ends it, a slow but moving
-    /// transfer goes on. 0 switches it off (the default).
+    /// Fails the transfer ("stalled", timedOut()) when fewer than `bytesPerSec` arrive over the
+    /// last `windowSec` seconds, at any point after connecting: a stall ends it within about the
+    /// window (the shared worker looks about once a second), a slow but moving transfer goes on.
+    /// 0 switches it off (the default).
     WebRequest& setLowSpeedLimit(double bytesPerSec, double windowSec);
     /// For perform(): `stop` is asked about ten times a second on the calling thread, and a true
     /// answer ends the transfer within that time with the error "cancelled". Set before perform().
@@ -106,6 +107,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     std::int64_t contentLength() const { return contentLength_.load(std::memory_order_acquire); }
     /// Body bytes received so far. Any thread, also while in flight.
     std::int64_t bytesReceived() const { return received_.load(std::memory_order_acquire); }
+    /// True when the transfer failed on a time-out or the low-speed limit.
+    bool timedOut() const { return timedOut_; }
     /// True when the reply was refused for being larger than setMaxBodyBytes.
     bool tooLarge() const { return tooLarge_; }
     /// The URL as requested (after blank encoding). Contains secrets: never log it raw.
@@ -128,6 +131,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
         std::string body;
         Headers headers;
         bool tooLarge = false;
+        bool timedOut = false;
     };
 
   private:
@@ -148,6 +152,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     double lowSpeedWindowSec_ = 0;
     std::function<bool()> abortWhen_;
     bool tooLarge_ = false;
+    bool timedOut_ = false;
     bool sent_ = false;
     DoneFn onDone_;
 

@@ -390,9 +390,10 @@ TEST_F(LoopbackServer, LowSpeedLimitEndsAStallButNotASlowTransfer) {
     stalled->setTimeout(0).setLowSpeedLimit(100, 1);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(stalled->perform());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
     EXPECT_FALSE(stalled->transportOk());
-    EXPECT_NE(stalled->error().find("slow"), std::string::npos) << stalled->error();
+    EXPECT_TRUE(stalled->timedOut());
+    EXPECT_NE(stalled->error().find("stalled"), std::string::npos) << stalled->error();
 
     auto moving = WebRequest::get(url("/drip"));
     moving->setTimeout(0).setLowSpeedLimit(500, 1);
