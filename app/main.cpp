@@ -25,6 +25,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
+#include "engine/platform/file_util.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
 #include "engine/render/render_scene.h"
@@ -45,8 +46,14 @@ std::string readText(const std::string& path, bool& ok) {
     return ss.str();
 }
 
+// Messages printed beside the log pass the same redaction as its lines.
+void say(const std::string& text) {
+    std::fprintf(stderr, "kelime: %s\n", redactSecrets(text).c_str());
+}
+
 int usage(const std::string& error) {
-    std::fprintf(stderr, "kelime: %s\n%s", error.c_str(), usageText());
+    say(error);
+    std::fputs(usageText(), stderr);
     return 2;
 }
 
@@ -76,17 +83,21 @@ int main(int argc, char** argv) {
     bool haveConf = false;
     std::string conf = readText(AppPaths::configDir() + "/kelime.conf", haveConf);
     if (haveConf) applyConfigFile(conf, opts, opts.given, confWarnings);
+    if (!opts.projectId.empty()) log::addSecret(opts.projectId);
     if (opts.dataDir.empty()) opts.dataDir = AppPaths::defaultDataDir();
     if (!AppPaths::setDataDir(opts.dataDir))
         return usage("cannot create the data directory " + opts.dataDir);
     AppPaths::setAssetDir(assetDir());
     std::string logPath =
         opts.logFile.empty() ? AppPaths::configDir() + "/kelime.log" : opts.logFile;
-    if (!log::openFile(logPath))
-        std::fprintf(stderr, "kelime: cannot open the log file %s\n", logPath.c_str());
+    if (!log::openFile(logPath)) say("cannot open the log file " + logPath);
     log::info(std::string("kelime ") + KELIME_VERSION + " starting; data " + AppPaths::dataDir() +
               ", config " + AppPaths::configDir());
     for (auto& w : confWarnings) log::warning(w);
+    // A run killed while writing leaves its temporary files; nothing else writes here yet.
+    for (const std::string& dir : {AppPaths::dataDir(), AppPaths::configDir()})
+        if (int n = removeTemporaryFiles(dir))
+            log::info("removed " + std::to_string(n) + " temporary files left in " + dir);
     Settings::instance().open(AppPaths::configDir() + "/settings.json");
 
     // The script is read before anything opens, so a bad one is bad usage.
@@ -102,8 +113,7 @@ int main(int argc, char** argv) {
         if (!ok) return usage("cannot read the script " + opts.script);
         auto parsed = parseScript(text);
         if (!parsed.error.empty()) {
-            std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
-                         parsed.error.c_str());
+            say("script " + opts.script + ": " + parsed.error);
             return 2;
         }
         script = std::move(parsed.commands);
@@ -118,6 +128,8 @@ int main(int argc, char** argv) {
     if (opts.headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    } else {
+        AppPaths::confineDriverCaches(AppPaths::configDir() + "/shader-cache");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
         log::error(std::string("SDL_Init failed: ") + SDL_GetError());
@@ -198,8 +210,7 @@ int main(int argc, char** argv) {
             std::string err;
             for (;;) {
                 if (!stream.poll(more, err)) {
-                    std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
-                                 err.c_str());
+                    say("script " + opts.script + ": " + err);
                     exitCode = 2;
                     break;
                 }
@@ -213,8 +224,7 @@ int main(int argc, char** argv) {
         if (runner) {
             auto st = runner->beginFrame();
             if (st == ScriptRunner::Status::Failed || st == ScriptRunner::Status::BadScript) {
-                std::fprintf(stderr, "kelime: script %s: %s\n", opts.script.c_str(),
-                             runner->message().c_str());
+                say("script " + opts.script + ": " + runner->message());
                 log::error("script " + opts.script + ": " + runner->message());
                 exitCode = st == ScriptRunner::Status::Failed ? 1 : 2;
                 break;

@@ -1,29 +1,45 @@
 #include "options.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace {
 
+// Whole numbers only, with no sign and no room for overflow: every caller casts the result.
+bool parseWhole(const std::string& v, unsigned long long max, unsigned long long& out) {
+    if (v.empty()) return false;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && end == v.data() + v.size() && out <= max;
+}
+
 bool parseSize(const std::string& v, int& w, int& h) {
     auto x = v.find('x');
     if (x == std::string::npos) return false;
-    char* end = nullptr;
-    long a = std::strtol(v.c_str(), &end, 10);
-    if (end != v.c_str() + x) return false;
-    long b = std::strtol(v.c_str() + x + 1, &end, 10);
-    if (*end != '\0' || a < 64 || b < 64 || a > 16384 || b > 16384) return false;
+    unsigned long long a = 0, b = 0;
+    if (!parseWhole(v.substr(0, x), 16384, a) || !parseWhole(v.substr(x + 1), 16384, b) || a < 64 ||
+        b < 64)
+        return false;
     w = int(a);
     h = int(b);
     return true;
 }
 
-bool parseNumber(const std::string& v, double& out) {
+// A finite number in (0, max]: NaN, infinities and overflowing values are refused.
+bool parsePositive(const std::string& v, double max, double& out) {
     char* end = nullptr;
     out = std::strtod(v.c_str(), &end);
-    return !v.empty() && *end == '\0';
+    return !v.empty() && *end == '\0' && std::isfinite(out) && out > 0 && out <= max;
 }
+
+// Largest values accepted: a run of about 11 days, a day for one request, 10^12 frames. Far
+// beyond them the clocks and the HTTP client's millisecond counts would overflow.
+constexpr double kMaxRunSeconds = 1e6;
+constexpr double kMaxTimeoutSeconds = 86400;
+constexpr unsigned long long kMaxFrames = 1'000'000'000'000ULL;
 
 // Sets one option by its long name; returns an error text.
 std::string setOption(Options& o, const std::string& key, const std::string& v) {
@@ -58,20 +74,25 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
         if (!parseSize(v, o.width, o.height))
             return "--size wants WxH (for example 1280x720), got \"" + v + "\"";
     } else if (key == "seed") {
-        if (!parseNumber(v, num) || num < 0)
-            return "--seed wants a non-negative integer, got \"" + v + "\"";
-        o.seed = std::strtoull(v.c_str(), nullptr, 10);
+        unsigned long long seed = 0;
+        if (!parseWhole(v, std::numeric_limits<unsigned long long>::max(), seed))
+            return "--seed wants a whole number from 0 to 18446744073709551615, got \"" + v + "\"";
+        o.seed = seed;
     } else if (key == "frames") {
-        if (!parseNumber(v, num) || num < 0)
-            return "--frames wants a non-negative integer, got \"" + v + "\"";
-        o.frames = (long long)num;
+        unsigned long long frames = 0;
+        if (!parseWhole(v, kMaxFrames, frames))
+            return "--frames wants a whole number from 0 to " + std::to_string(kMaxFrames) +
+                   ", got \"" + v + "\"";
+        o.frames = (long long)frames;
     } else if (key == "seconds") {
-        if (!parseNumber(v, num) || num <= 0)
-            return "--seconds wants a positive number, got \"" + v + "\"";
+        if (!parsePositive(v, kMaxRunSeconds, num))
+            return "--seconds wants a number of seconds above 0 and at most 1000000, got \"" + v +
+                   "\"";
         o.seconds = num;
     } else if (key == "connect-timeout" || key == "request-timeout") {
-        if (!parseNumber(v, num) || num <= 0)
-            return "--" + key + " wants a positive number of seconds, got \"" + v + "\"";
+        if (!parsePositive(v, kMaxTimeoutSeconds, num))
+            return "--" + key + " wants a number of seconds above 0 and at most 86400, got \"" + v +
+                   "\"";
         (key == "connect-timeout" ? o.connectTimeoutSec : o.requestTimeoutSec) = num;
     } else if (key == "max-catalogue-mib" || key == "max-media-mib" || key == "max-entry-mib" ||
                key == "max-unpack-ratio" || key == "low-speed-limit") {

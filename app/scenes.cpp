@@ -42,6 +42,7 @@ void applyGameOptions(const Options& opts) {
             c.serverBaseUrl.pop_back();
     }
     if (!opts.projectId.empty()) c.projectId = opts.projectId;
+    engine::log::addSecret(c.projectId);
     if (!opts.probeUrl.empty()) c.probeUrl = opts.probeUrl;
     if (!opts.speechUrl.empty()) c.speechUrl = opts.speechUrl;
     if (opts.connectTimeoutSec > 0) c.connectTimeoutSec = opts.connectTimeoutSec;

@@ -1,4 +1,6 @@
 // Decoding the catalogue reply into records, next to a bare simdjson walk of the same text.
+// The machine is shared: compare figures of one run, with --benchmark_repetitions=20
+// --benchmark_enable_random_interleaving=true.
 //
 // The bare walk is what any decoder must do at least: parse the envelope, unescape the payload
 // text, parse it, unescape the catalogue text, parse it and read every value once. The real
@@ -162,6 +164,34 @@ size_t bareReply(std::string_view envelope) {
     simdjson::padded_string ek(ekText);
     stringMember(p2, ek, "projeJson", projeText);
     return bareCatalogue(p3, projeText);
+}
+
+// The bare walk without the two padded copies: each kept text gets the parser's padding where
+// it lies, as the decoder does. The floor for a decoder that reads in place.
+std::string_view stringMemberPadded(simdjson::ondemand::parser& parser,
+                                    simdjson::padded_string_view text, const char* key,
+                                    std::string& keep) {
+    auto doc = parser.iterate(text);
+    std::string_view s = doc[key].get_string().value();
+    keep.reserve(s.size() + simdjson::SIMDJSON_PADDING);
+    keep.assign(s);
+    return keep;
+}
+
+simdjson::padded_string_view padInPlace(std::string& s) {
+    size_t n = s.size();
+    s.append(simdjson::SIMDJSON_PADDING, ' ');
+    return simdjson::padded_string_view(s.data(), n, s.size());
+}
+
+size_t bareReplyInPlace(std::string_view envelope) {
+    static simdjson::ondemand::parser p1, p2, p3;
+    simdjson::padded_string env(envelope);
+    std::string ekText, projeText;
+    stringMemberPadded(p1, env, "ek", ekText);
+    stringMemberPadded(p2, padInPlace(ekText), "projeJson", projeText);
+    auto doc = p3.iterate(padInPlace(projeText));
+    return walk(doc.get_value().value());
 }
 
 // The same records filled by hand-written simdjson code: what the field tables cost on top.
@@ -355,7 +385,18 @@ size_t reply(std::string_view envelope) {
 
 }  // namespace hand
 
+// As start-up decodes a reply: the envelope from the received body, the payload and the
+// catalogue in place from the texts the previous step kept.
 size_t realReply(std::string_view envelope) {
+    auto cevap = firebaseController::decodeCevap(envelope);
+    auto payload = firebaseController::decodeResponseInPlace(cevap->ek.text);
+    auto proje = firebaseController::decodeProjeInPlace(*payload->projeJson);
+    return proje->units->size();
+}
+
+// The same decodes through the copying entry points (each text copied into a padded buffer
+// first), for callers that hold only a view: what reading in place saves.
+size_t copyingReply(std::string_view envelope) {
     auto cevap = firebaseController::decodeCevap(envelope);
     auto payload = firebaseController::decodeResponse(cevap->ek.text);
     auto proje = firebaseController::decodeProje(*payload->projeJson);
@@ -405,9 +446,21 @@ void BM_Reply_6000Questions_Decoder(benchmark::State& state) {
     setBytes(state, text.size());
 }
 
+void BM_Reply_6000Questions_DecoderCopying(benchmark::State& state) {
+    const std::string& text = largeReply();
+    for (auto _ : state) benchmark::DoNotOptimize(copyingReply(text));
+    setBytes(state, text.size());
+}
+
 void BM_Reply_6000Questions_BareSimdjson(benchmark::State& state) {
     const std::string& text = largeReply();
     for (auto _ : state) benchmark::DoNotOptimize(bareReply(text));
+    setBytes(state, text.size());
+}
+
+void BM_Reply_6000Questions_BareSimdjsonInPlace(benchmark::State& state) {
+    const std::string& text = largeReply();
+    for (auto _ : state) benchmark::DoNotOptimize(bareReplyInPlace(text));
     setBytes(state, text.size());
 }
 
@@ -423,5 +476,7 @@ BENCHMARK(BM_Catalogue_Demo_Decoder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Catalogue_Demo_BareSimdjson)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Catalogue_Demo_HandWritten)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reply_6000Questions_Decoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply_6000Questions_DecoderCopying)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reply_6000Questions_BareSimdjson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply_6000Questions_BareSimdjsonInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reply_6000Questions_HandWritten)->Unit(benchmark::kMillisecond);

@@ -5,10 +5,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/json/json_depth.h"
 
 namespace engine {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -18,11 +19,11 @@ const char* const kKinds[] = {"wait",       "waitRealtime", "waitUntil", "tap", 
 
 const char* const kModifiers[] = {"nth", "to", "seconds", "timeout"};
 
-bool isNumber(const json& j) {
+bool isNumber(const Json& j) {
     return j.is_number();
 }
 
-std::string checkCondition(const json& c) {
+std::string checkCondition(const Json& c) {
     if (!c.is_object()) return "wants an object such as {\"scene\": NAME}";
     if (c.contains("scene")) return c["scene"].is_string() ? "" : "scene wants a name";
     if (c.contains("object")) return c["object"].is_string() ? "" : "object wants a name";
@@ -34,12 +35,12 @@ std::string checkCondition(const json& c) {
     return "wants one of scene, object, text";
 }
 
-bool isTarget(const json& t) {
+bool isTarget(const Json& t) {
     return t.is_string() || (t.is_object() && t.contains("path") && t["path"].is_string());
 }
 
-std::string checkCommand(const std::string& kind, const json& o) {
-    const json& v = o[kind];
+std::string checkCommand(const std::string& kind, const Json& o) {
+    const Json& v = o[kind];
     auto secondsOk = [&] {
         return !o.contains("seconds") || (isNumber(o["seconds"]) && o["seconds"] >= 0);
     };
@@ -62,7 +63,7 @@ std::string checkCommand(const std::string& kind, const json& o) {
     if (kind == "drag") {
         if (!isTarget(v)) return "wants an object name";
         if (!o.contains("to")) return "wants \"to\": NAME or [x, y]";
-        const json& t = o["to"];
+        const Json& t = o["to"];
         if (!(isTarget(t) || (t.is_array() && t.size() == 2 && isNumber(t[0]) && isNumber(t[1]))))
             return "\"to\" wants a name or [x, y]";
         return secondsOk() ? "" : "seconds wants a number";
@@ -86,7 +87,7 @@ std::string checkCommand(const std::string& kind, const json& o) {
     return "unknown command";
 }
 
-std::string describe(const json& cond) {
+std::string describe(const Json& cond) {
     return cond.dump();
 }
 
@@ -101,11 +102,10 @@ ParsedScript parseScript(const std::string& text) {
         ++n;
         auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
-        json o;
-        try {
-            o = json::parse(line);
-        } catch (const std::exception& e) {
-            out.error = "line " + std::to_string(n) + ": not JSON: " + e.what();
+        std::string why;
+        Json o = json::parseLimited(line, &why);
+        if (o.is_discarded()) {
+            out.error = "line " + std::to_string(n) + ": not JSON: " + why;
             return out;
         }
         if (!o.is_object()) {
@@ -159,7 +159,7 @@ void ScriptRunner::fail(const ScriptCommand& c, const std::string& what, Status 
     message_ = "line " + std::to_string(c.line) + ": " + what;
 }
 
-GameObject* ScriptRunner::target(const json& spec, std::string& why) {
+GameObject* ScriptRunner::target(const Json& spec, std::string& why) {
     Scene* scene = SceneManager::active();
     if (!scene) {
         why = "no scene is running";
@@ -177,7 +177,7 @@ GameObject* ScriptRunner::target(const json& spec, std::string& why) {
     return g;
 }
 
-bool ScriptRunner::checkCondition(const json& c, std::string& found) {
+bool ScriptRunner::checkCondition(const Json& c, std::string& found) {
     Scene* scene = SceneManager::active();
     if (c.contains("scene")) {
         found = "scene " + SceneManager::activeName();
@@ -225,8 +225,8 @@ ScriptRunner::Status ScriptRunner::beginFrame() {
 }
 
 bool ScriptRunner::step(const ScriptCommand& c) {
-    const json& o = c.args;
-    const json& v = o[c.kind];
+    const Json& o = c.args;
+    const Json& v = o[c.kind];
     const std::string& k = c.kind;
     double elapsedGame = gameClock_ - startGame_;
     double elapsedReal = Time::realtime() - startReal_;
@@ -317,7 +317,7 @@ bool ScriptRunner::step(const ScriptCommand& c) {
                 return false;
             }
             from_ = *p;
-            const json& t = o["to"];
+            const Json& t = o["to"];
             if (t.is_array()) {
                 to_ = {t[0].get<float>(), t[1].get<float>()};
             } else {

@@ -2,6 +2,10 @@
 // Fast decoding of JSON text into records with field tables (json_fields.h), over simdjson
 // On-Demand. Use it for the catalogue and every other large or frequent input.
 //
+// Nesting: values are read only as deep as the record types go, and whatever lies deeper (an
+// unknown key's value) is skipped without recursion, so no input can exhaust the stack; a value
+// kept as JSON text may nest at most kMaxDepth levels, as for every other reader.
+//
 // Rules: keys match member names exactly; unknown keys are ignored; a missing key keeps the
 // member's constructor default; null keeps the default too, except that it resets an optional
 // to nullopt. A value of the wrong kind fails the whole decode with the path of the bad field,
@@ -19,6 +23,7 @@
 #include <simdjson.h>
 
 #include "engine/json/date_time.h"
+#include "engine/json/json_depth.h"
 #include "engine/json/json_fields.h"
 
 namespace engine::json {
@@ -59,6 +64,12 @@ using Value = simdjson::ondemand::value;
 
 template <class T>
 bool readValue(Value v, T& out, Failure& f);
+
+/// A long text is often JSON carried as a string (a payload, the catalogue): room for the
+/// parser's padding lets decodeInPlace read it later without a copy.
+inline void reserveForDecode(std::string& out, size_t size) {
+    if (size >= 4096) out.reserve(size + simdjson::SIMDJSON_PADDING);
+}
 
 template <class T>
 bool readRecord(Value v, T& out, Failure& f) {
@@ -104,6 +115,7 @@ bool readValue(Value v, T& out, Failure& f) {
         std::string_view s;
         if (type != json_type::string) return fail(f, "expected string");
         if (auto e = v.get_string().get(s)) return failSimd(f, e);
+        reserveForDecode(out, s.size());
         out.assign(s);
         return true;
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -150,6 +162,10 @@ bool readValue(Value v, T& out, Failure& f) {
             e = simdjson::SUCCESS;
         }
         if (e) return failSimd(f, e);
+        // Kept text is parsed again later, perhaps by a tree parser: it gets the same limit.
+        if (type != json_type::string && !nestingWithin(s, kMaxDepth))
+            return fail(f, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        reserveForDecode(out.text, s.size());
         out.text.assign(s);
         out.present = true;
         return true;
@@ -212,7 +228,7 @@ inline int& decodeDepth() {
 /// Decodes `json` (padded) into `out`, which keeps its defaults for every missing key.
 /// `rootPath` prefixes the path in error texts (e.g. "ek.projeJson"). Any thread; never throws.
 template <class T>
-Status decodePadded(const simdjson::padded_string& json, T& out, std::string_view rootPath = {}) {
+Status decodePadded(simdjson::padded_string_view json, T& out, std::string_view rootPath = {}) {
     int& depth = detail::decodeDepth();
     auto& parser = detail::parserForDepth(depth);
     ++depth;
@@ -244,6 +260,32 @@ template <class T>
 Status decode(std::string_view json, T& out, std::string_view rootPath = {}) {
     simdjson::padded_string padded(json);
     return decodePadded(padded, out, rootPath);
+}
+
+/// Decodes JSON text held in a string the caller owns without copying it: the parser's padding
+/// is appended for the decode and removed afterwards, so `json` ends as it began. A text that
+/// the reader kept (a string of 4 KiB or more) already has room for it.
+template <class T>
+Status decodeInPlace(std::string& json, T& out, std::string_view rootPath = {}) {
+    const size_t size = json.size();
+    json.append(simdjson::SIMDJSON_PADDING, ' ');  // blanks: nothing the parser could misread
+    Status s =
+        decodePadded(simdjson::padded_string_view(json.data(), size, json.size()), out, rootPath);
+    json.resize(size);
+    return s;
+}
+
+/// decodeInPlace into a fresh `T`; nullopt and the error text in `error` on failure.
+template <class T>
+std::optional<T> decodeAsInPlace(std::string& json, std::string* error = nullptr,
+                                 std::string_view rootPath = {}) {
+    std::optional<T> value(std::in_place);
+    Status s = decodeInPlace(json, *value, rootPath);
+    if (!s) {
+        if (error) *error = std::move(s.error);
+        return std::nullopt;
+    }
+    return value;
 }
 
 /// Decodes into a fresh `T` (constructed by its default constructor); nullopt and the error

@@ -32,6 +32,7 @@ Ordered toJson(const T& value) {
     } else if constexpr (std::is_same_v<T, JsonText>) {
         if (!value.present) return Ordered(nullptr);
         if (value.wasString) return Ordered(value.text);
+        if (!nestingWithin(value.text)) return Ordered(nullptr);
         return Ordered::parse(value.text, nullptr, false);
     } else if constexpr (detail::IsVector<T>::value) {
         Ordered arr = Ordered::array();
@@ -165,10 +166,11 @@ Status fromJson(const J& tree, T& out, std::string_view rootPath = {}) {
 /// Parses JSON text with nlohmann and fills `out` (for small documents). Never throws.
 template <class T>
 Status decodeSmall(std::string_view json, T& out, std::string_view rootPath = {}) {
-    nlohmann::json tree = nlohmann::json::parse(json, nullptr, false);
+    std::string why;
+    nlohmann::json tree = parseLimited(json, &why);
     if (tree.is_discarded()) {
         detail::Failure failure;
-        detail::fail(failure, "invalid JSON");
+        detail::fail(failure, "invalid JSON (" + why + ")");
         return {detail::formatFailure(rootPath, failure)};
     }
     return fromJson(tree, out, rootPath);

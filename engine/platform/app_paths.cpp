@@ -49,6 +49,21 @@ std::string AppPaths::defaultConfigDir() {
     return (x && *x ? std::string(x) : home() + "/.config") + "/kelime";
 }
 
+void AppPaths::confineDriverCaches(const std::string& dir) {
+    auto isSet = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // Mesa reads both the current and the older names; either one set is the user's choice.
+    if (!isSet("MESA_SHADER_CACHE_DIR") && !isSet("MESA_SHADER_CACHE_DISABLE") &&
+        !isSet("MESA_GLSL_CACHE_DIR") && !isSet("MESA_GLSL_CACHE_DISABLE")) {
+        ::setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 0);
+        ::setenv("MESA_GLSL_CACHE_DIR", dir.c_str(), 0);
+    }
+    if (!isSet("__GL_SHADER_DISK_CACHE_PATH") && !isSet("__GL_SHADER_DISK_CACHE"))
+        ::setenv("__GL_SHADER_DISK_CACHE_PATH", dir.c_str(), 0);
+}
+
 std::string AppPaths::textResource(const std::string& name) {
     // Resource names are plain file names under assets/text.
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)

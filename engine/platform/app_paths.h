@@ -21,6 +21,10 @@ class AppPaths {
     static std::string defaultDataDir();
     /// $XDG_CONFIG_HOME/kelime, or ~/.config/kelime.
     static std::string defaultConfigDir();
+    /// Points the GL drivers' shader caches into `dir` (call before the video system starts):
+    /// left alone they write under the account's home, outside the program's directories. A
+    /// cache path or switch the user has set in the environment is kept.
+    static void confineDriverCaches(const std::string& dir);
     /// A text resource shipped with the game (assets/text/NAME); empty if missing.
     static std::string textResource(const std::string& name);
 

@@ -150,6 +150,21 @@ bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+int removeTemporaryFiles(const std::string& dir) {
+    int removed = 0;
+    for (const std::string& name : listDir(dir)) {
+        size_t tmp = name.find(".tmp-"), part = name.find(".part-");
+        bool temporary =
+            (tmp != std::string::npos && tmp > 0) || (part != std::string::npos && part > 0);
+        if (!temporary) continue;
+        std::string path = dir + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 std::vector<std::string> listDir(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir.c_str());

@@ -34,6 +34,10 @@ bool fileExists(const std::string& path);
 std::int64_t fileSize(const std::string& path);
 /// Removes a file; true when it is gone afterwards (also when it never existed).
 bool removeFile(const std::string& path);
+/// Removes the regular files directly in `dir` that a killed write left behind (names with
+/// ".tmp-" or ".part-" after the target's name). Returns how many went. Call it at start, before
+/// anything writes there.
+int removeTemporaryFiles(const std::string& dir);
 /// Names (not paths) of the entries directly in `dir`, sorted; empty when it cannot be read.
 std::vector<std::string> listDir(const std::string& dir);
 

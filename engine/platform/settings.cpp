@@ -1,6 +1,11 @@
 #include "engine/platform/settings.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "engine/core/log.h"
+#include "engine/json/json_depth.h"
 #include "engine/platform/file_util.h"
 
 namespace engine {
@@ -10,21 +15,45 @@ Settings& Settings::instance() {
     return settings;
 }
 
+namespace {
+
+// The store only ever holds flat texts and numbers; anything else was not written by it.
+bool isFlatStore(const nlohmann::json& v, std::string& why) {
+    if (!v.is_object()) {
+        why = "is not a JSON object";
+        return false;
+    }
+    for (const auto& [key, value] : v.items()) {
+        if (!value.is_string() && !value.is_number()) {
+            why = "holds a value other than a text or a number under \"" + key + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Settings::open(const std::string& path) {
     std::lock_guard lock(mutex_);
     path_ = path;
     values_ = nlohmann::json::object();
     auto text = readFile(path);
     if (!text) return true;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
+    std::string why;
+    auto parsed = json::parseLimited(*text, &why);
+    if (parsed.is_discarded())
+        why = "is not JSON (" + why + ")";
+    else if (isFlatStore(parsed, why)) {
         values_ = std::move(parsed);
         return true;
     }
+    text.reset();
     std::string keep = path + ".corrupt";
-    FileResult copy = writeFileAtomic(keep, *text);
-    log::error("settings file " + path + " is not a JSON object; starting with no settings" +
-               (copy ? " (the bad file is kept as " + keep + ")" : " (" + copy.error + ")"));
+    bool kept = std::rename(path.c_str(), keep.c_str()) == 0;
+    log::error("settings file " + path + " " + why + "; starting with no settings" +
+               (kept ? " (the bad file is kept as " + keep + ")"
+                     : " (it could not be set aside: " + std::string(std::strerror(errno)) + ")"));
     return false;
 }
 

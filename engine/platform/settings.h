@@ -20,8 +20,8 @@ class Settings {
     Settings& operator=(const Settings&) = delete;
 
     /// Loads the store from `path` (a missing file is an empty store) and writes every later
-    /// change there. A file that is not a JSON object is logged once, kept beside it as
-    /// `path` + ".corrupt", and treated as empty; open() then returns false.
+    /// change there. A file that is not a flat JSON object of texts and numbers is logged once,
+    /// renamed to `path` + ".corrupt", and treated as empty; open() then returns false.
     bool open(const std::string& path);
     /// The file in use; empty while memory-only.
     const std::string& path() const { return path_; }

@@ -147,9 +147,11 @@ void RectTransform::onEnable() {
 }
 
 RectTransform* RectTransform::find(const GameObject& obj) {
-    for (auto& c : obj.components())
-        if (typeid(*c) == typeid(RectTransform) && !c->isDestroyed())
+    for (auto& c : obj.components()) {
+        const auto& component = *c;
+        if (typeid(component) == typeid(RectTransform) && !c->isDestroyed())
             return static_cast<RectTransform*>(c.get());
+    }
     return nullptr;
 }
 

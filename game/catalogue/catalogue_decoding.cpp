@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/log.h"
+#include "engine/json/json_depth.h"
 #include "engine/json/json_reader.h"
 #include "game/catalogue/firebase_controller.h"
 
@@ -24,6 +25,15 @@ std::optional<fc::CevapModel> fc::decodeCevap(std::string_view json, std::string
 
 std::optional<fc::AppResponseClass> fc::decodeResponse(std::string_view json, std::string* error) {
     return engine::json::decodeAs<AppResponseClass>(json, error, "ek");
+}
+
+std::optional<fc::projeModel> fc::decodeProjeInPlace(std::string& json, std::string* error) {
+    return engine::json::decodeAsInPlace<projeModel>(json, error, "projeJson");
+}
+
+std::optional<fc::AppResponseClass> fc::decodeResponseInPlace(std::string& json,
+                                                              std::string* error) {
+    return engine::json::decodeAsInPlace<AppResponseClass>(json, error, "ek");
 }
 
 namespace {
@@ -129,6 +139,7 @@ struct Reader {
         if (!v->is_string()) return *v;
         const std::string& s = v->get_ref<const std::string&>();
         if (s.empty()) return std::nullopt;
+        if (!engine::json::nestingWithin(s)) error(key, "is nested too deeply");
         Json parsed = Json::parse(s, nullptr, false);
         if (parsed.is_discarded()) error(key, "is not JSON text");
         return parsed;

@@ -1,5 +1,6 @@
 #include "game/catalogue/firebase_controller.h"
 
+#include "engine/core/digest.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/net/web_request.h"
@@ -91,7 +92,7 @@ engine::Task firebaseController::getDataFromAPi() {
     if (!req->ok()) {
         engine::log::error("catalogue request failed: " + req->error());
         lastOutcome = RequestOutcome::Failed;
-        fallback(req->body(), req->transportOk() && !req->body().empty());
+        fallback(req->body().size(), req->status(), req->transportOk() && !req->body().empty());
         co_return;
     }
     handleReply(req->body());
@@ -106,22 +107,25 @@ void firebaseController::handleReply(const std::string& body) {
         return;
     }
     DBMenager::voiceAPIKey = envelope->mesaj;
+    if (envelope->mesaj) engine::log::addSecret(*envelope->mesaj);
     if (!envelope->sonuc) {
         engine::log::warning("the content server refused the catalogue request");
         lastOutcome = RequestOutcome::Refused;
         return;
     }
-    auto payload = envelope->ek.present ? decodeResponse(envelope->ek.text, &error) : std::nullopt;
+    auto payload =
+        envelope->ek.present ? decodeResponseInPlace(envelope->ek.text, &error) : std::nullopt;
     if (!envelope->ek.present) error = "ek: missing";
     if (!payload) {
         engine::log::error("catalogue payload does not decode: " + error);
         lastOutcome = RequestOutcome::BadReply;
         return;
     }
-    response = *payload;
-    const std::string projeJson = payload->projeJson.value_or("");
-    auto catalogue = payload->projeJson ? decodeProje(projeJson, &error) : std::nullopt;
-    if (!payload->projeJson) error = "ek.projeJson: missing";
+    response = std::move(*payload);
+    std::string empty;
+    std::string& projeJson = response->projeJson ? *response->projeJson : empty;
+    auto catalogue = response->projeJson ? decodeProjeInPlace(projeJson, &error) : std::nullopt;
+    if (!response->projeJson) error = "ek.projeJson: missing";
     if (!catalogue) {
         engine::log::error("catalogue does not decode: " + error);
         lastOutcome = RequestOutcome::BadReply;
@@ -131,8 +135,8 @@ void firebaseController::handleReply(const std::string& body) {
 
     if (engine::Settings::instance().getInt(settingsKey::selectPlugin,
                                             settingsKey::selectPluginDefault) !=
-        payload->SpeechApiSelect)
-        engine::Settings::instance().setInt(settingsKey::selectPlugin, payload->SpeechApiSelect);
+        response->SpeechApiSelect)
+        engine::Settings::instance().setInt(settingsKey::selectPlugin, response->SpeechApiSelect);
 
     for (const std::string& path : {catalogueCopyPath(), offlineCopyPath()}) {
         if (auto r = engine::writeFileAtomic(path, projeJson); !r) {
@@ -147,6 +151,9 @@ void firebaseController::handleReply(const std::string& body) {
         lastOutcome = RequestOutcome::BadReply;
         return;
     }
+    // The text itself is in the stored copies; the log names it so a copy can be checked.
+    const std::string named = "Proje Json: " + std::to_string(projeJson.size()) +
+                              " bytes, sha256 " + engine::sha256Hex(projeJson);
     // A reply that names archives offers them first; the download flow opens the menu.
     if (offerBulkDownload && offerBulkDownload()) {
         lastOutcome = RequestOutcome::BulkDownloadOffered;
@@ -154,10 +161,10 @@ void firebaseController::handleReply(const std::string& body) {
         lastOutcome = RequestOutcome::MenuOpened;
         engine::SceneManager::load("menu");
     }
-    engine::log::info("Proje Json:" + projeJson);
+    engine::log::info(named);
 }
 
-void firebaseController::fallback(const std::string& errorBody, bool hadErrorBody) {
+void firebaseController::fallback(size_t errorBodyBytes, long status, bool hadErrorBody) {
     const std::string path = catalogueCopyPath();
     if (!engine::fileExists(path)) {
         engine::log::info("dosya yok");
@@ -165,7 +172,7 @@ void firebaseController::fallback(const std::string& errorBody, bool hadErrorBod
     }
     std::string error = "cannot be read";
     if (auto text = engine::readFile(path)) {
-        if (auto catalogue = decodeProje(*text, &error)) {
+        if (auto catalogue = decodeProjeInPlace(*text, &error)) {
             proje = *catalogue;
             projeList.push_back(std::move(*catalogue));
             fallbackLoaded = true;
@@ -173,7 +180,10 @@ void firebaseController::fallback(const std::string& errorBody, bool hadErrorBod
         }
     }
     engine::log::error("stored catalogue " + path + " unusable: " + error);
-    if (hadErrorBody) engine::log::error("content server said: " + errorBody);
+    // The body may be an envelope that carries the speech key: only its size is told.
+    if (hadErrorBody)
+        engine::log::error("the content server's error reply: " + std::to_string(errorBodyBytes) +
+                           " bytes, HTTP " + std::to_string(status));
 }
 
 bool firebaseController::notConnectionInternet() {
@@ -186,7 +196,7 @@ bool firebaseController::notConnectionInternet() {
         return false;
     }
     std::string error;
-    auto catalogue = decodeProje(*text, &error);
+    auto catalogue = decodeProjeInPlace(*text, &error);
     if (!catalogue) {
         engine::log::error("offline catalogue does not decode: " + error);
         return false;
@@ -206,6 +216,25 @@ bool firebaseController::notConnectionInternetJsonSave() {
         engine::log::error("offline catalogue not written: " + r.error);
         return false;
     }
+    return true;
+}
+
+bool firebaseController::offerStoredCopy() {
+    storedCopy_.reset();
+    const std::string path = offlineCopyPath();
+    if (!engine::fileExists(path)) return false;
+    auto text = engine::readFile(path);
+    std::string error = "cannot be read";
+    if (text) storedCopy_ = decodeProjeInPlace(*text, &error);
+    if (!storedCopy_) engine::log::error("stored catalogue " + path + " unusable: " + error);
+    return storedCopy_.has_value();
+}
+
+bool firebaseController::useStoredCopy() {
+    if (!storedCopy_) return false;
+    proje = std::move(*storedCopy_);
+    storedCopy_.reset();
+    projeList.push_back(*proje);
     return true;
 }
 

@@ -24,10 +24,13 @@ namespace game {
 class firebaseController : public engine::Behaviour {
   public:
     // ---- Catalogue records. Texts are null (nullopt) until a key fills them; lists are null
-    // unless a record says they start empty. Member names are the JSON keys. ----
+    // unless a record says they start empty. Member names are the JSON keys. Each record has a
+    // constructor of its own: a nested struct with member initializers is otherwise not yet
+    // default-constructible where the enclosing class uses it in std::optional (clang). ----
 
     /// A page picture of a question; carried, never read.
     struct PagesModel {
+        PagesModel() {}
         std::optional<std::string> imageName;
         double imageSize = 0;
         std::optional<std::string> imageUrl;
@@ -36,6 +39,7 @@ class firebaseController : public engine::Behaviour {
 
     /// An extra sound of a question; carried, never read.
     struct SoundsModel {
+        SoundsModel() {}
         std::optional<std::string> soundName;
         double soundSize = 0;
         std::optional<std::string> soundUrl;
@@ -44,6 +48,7 @@ class firebaseController : public engine::Behaviour {
 
     /// The publisher of a project. Sizes in bytes.
     struct publisherModel {
+        publisherModel() {}
         int flag = 0;
         std::optional<std::string> imageUrl;
         double imageFileSize = 0;
@@ -62,6 +67,7 @@ class firebaseController : public engine::Behaviour {
     /// `sounds` start empty; `imageName`/`soundName` are the cached file names (null or empty
     /// when there is none). Sizes in bytes.
     struct questionsModel {
+        questionsModel() {}
         std::optional<std::string> key;
         std::optional<std::string> image;
         double imageFileSize = 0;
@@ -85,6 +91,7 @@ class firebaseController : public engine::Behaviour {
     /// One activity; identified within its unit by `name` and `key` together. `code` picks the
     /// activity kind and names its scene.
     struct csmModel {
+        csmModel() {}
         std::optional<std::string> code;
         std::optional<std::string> description;
         int flag = 0;
@@ -103,6 +110,7 @@ class firebaseController : public engine::Behaviour {
 
     /// One unit; `name` identifies it everywhere (menu, selection state, update records).
     struct unitsModel {
+        unitsModel() {}
         std::optional<std::vector<csmModel>> csms;
         std::optional<std::string> name;
         engine::DateTime updateDate;
@@ -114,6 +122,7 @@ class firebaseController : public engine::Behaviour {
 
     /// One project: the root of the catalogue. `units` stays null when the key is missing.
     struct projeModel {
+        projeModel() {}
         std::optional<std::string> description;
         int flag = 0;
         bool isEdit = false;
@@ -130,6 +139,9 @@ class firebaseController : public engine::Behaviour {
 
     /// A media archive of the bulk download: its address or path and its size in bytes.
     struct FileModel {
+        FileModel() {}
+        FileModel(std::optional<std::string> url, std::int64_t size)
+            : url(std::move(url)), size(size) {}
         std::optional<std::string> url;
         std::int64_t size = 0;
         KELIME_JSON_FIELDS(FileModel, url, size)
@@ -138,6 +150,7 @@ class firebaseController : public engine::Behaviour {
     /// The payload of a successful catalogue request. `projeJson` is the catalogue as JSON
     /// text, kept verbatim; `downloadFiles` starts empty; `totalSize` in bytes.
     struct AppResponseClass {
+        AppResponseClass() {}
         std::optional<std::string> projeJson;
         std::vector<FileModel> downloadFiles;
         std::int64_t totalSize = 0;
@@ -148,6 +161,7 @@ class firebaseController : public engine::Behaviour {
     /// The envelope of every content-server reply. `ek` is kept as JSON text: an object payload
     /// as written, a payload sent as a JSON string as the string's content.
     struct CevapModel {
+        CevapModel() {}
         bool sonuc = false;
         std::optional<std::string> mesaj;
         engine::json::JsonText ek;
@@ -190,6 +204,12 @@ class firebaseController : public engine::Behaviour {
     /// Decodes the text of an envelope's `ek` as the catalogue payload.
     static std::optional<AppResponseClass> decodeResponse(std::string_view json,
                                                           std::string* error = nullptr);
+    /// The same decodes, reading a text the caller owns without copying it; `json` ends as it
+    /// began. The start-up path uses these for the payload and the catalogue.
+    static std::optional<projeModel> decodeProjeInPlace(std::string& json,
+                                                        std::string* error = nullptr);
+    static std::optional<AppResponseClass> decodeResponseInPlace(std::string& json,
+                                                                 std::string* error = nullptr);
 
     // ---- The catalogue request. ----
 
@@ -225,6 +245,13 @@ class firebaseController : public engine::Behaviour {
     /// Copies "/kq4.json" unchanged to "/kq4offline.json" (written atomically). False (logged)
     /// when it cannot be read or written. Game thread.
     bool notConnectionInternetJsonSave();
+    /// After a refused request or a reply that is no catalogue: decodes "/kq4offline.json" and
+    /// keeps it aside (the catalogue slot is untouched) so the pupil may go on with it. False
+    /// when there is no such file or it does not decode. Game thread.
+    bool offerStoredCopy();
+    /// Puts the copy kept by offerStoredCopy() into the catalogue slot and `projeList`. False
+    /// when none is kept. Game thread.
+    bool useStoredCopy();
 
     // ---- The dictionary decoder (throws ParseError). `updateDate` defaults to `now`. ----
 
@@ -262,7 +289,9 @@ class firebaseController : public engine::Behaviour {
 
   private:
     void handleReply(const std::string& body);
-    void fallback(const std::string& errorBody, bool hadErrorBody);
+    void fallback(size_t errorBodyBytes, long status, bool hadErrorBody);
+
+    std::optional<projeModel> storedCopy_;
 };
 
 }  // namespace game

@@ -64,10 +64,10 @@ engine::Task InternetConnection::internetConnectionCheck() {
             showWarning(kRequestFailedText, fb->fallbackLoaded);
             break;
         case firebaseController::RequestOutcome::Refused:
-            showWarning(kRequestRefusedText, false);
+            showWarning(kRequestRefusedText, fb->offerStoredCopy());
             break;
         case firebaseController::RequestOutcome::BadReply:
-            showWarning(kBadReplyText, false);
+            showWarning(kBadReplyText, fb->offerStoredCopy());
             break;
     }
 }
@@ -99,7 +99,10 @@ void InternetConnection::retryGame() {
 
 void InternetConnection::offlineDevam() {
     auto* fb = firebase.get();
-    if (!fb || !fb->fallbackLoaded || !firebaseController::proje) return;
+    if (!fb) return;
+    // The failed request's fallback has already loaded the copy; a refusal only kept it aside.
+    if (!fb->fallbackLoaded && !fb->useStoredCopy()) return;
+    if (!firebaseController::proje) return;
     if (!fb->updateRecords()) {
         showWarning(kBadReplyText, false);
         return;

@@ -52,7 +52,7 @@ class InternetConnection : public engine::Behaviour {
     void quidGame();
     /// Runs the whole start-up again (reopens the start scene).
     void retryGame();
-    /// Goes on into the menu with the stored catalogue the fallback loaded.
+    /// Goes on into the menu with the stored catalogue the fallback loaded or kept aside.
     void offlineDevam();
 
   private:

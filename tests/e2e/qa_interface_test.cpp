@@ -103,6 +103,11 @@ TEST(QaInterface, ExitCodesTellWhatEndedTheRun) {
          1,
          "line 1: tap: no active object named \"nobody\""},
         {"badscript", "{\"wait\": 1}\n{\"jump\": 3}\n", {}, 2, "line 2: no known command"},
+        {"deepscript",
+         "{\"wait\": 1}\n{\"tap\": " + std::string(200000, '[') + std::string(200000, ']') + "}\n",
+         {},
+         2,
+         "line 2: not JSON"},
         {"limit",
          "{\"tap\": \"freezeButton\"}\n{\"wait\": 1}\n",
          {"--seconds", "2"},
@@ -127,6 +132,34 @@ TEST(QaInterface, BadUsageIsExitCodeTwo) {
         auto r = runKelime(box, args);
         EXPECT_EQ(r.exitCode, 2) << args[0] << ": " << r.output;
     }
+}
+
+TEST(QaInterface, NumericOptionOutOfRangeIsBadUsageNamingTheOption) {
+    Sandbox box("ranges");
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"--frames", "1e300"},
+                                               {"--frames", "2.5"},
+                                               {"--frames", "-1"},
+                                               {"--seconds", "1e300"},
+                                               {"--seconds", "nan"},
+                                               {"--seconds", "inf"},
+                                               {"--connect-timeout", "1e300"},
+                                               {"--connect-timeout", "nan"},
+                                               {"--request-timeout", "1e300"},
+                                               {"--request-timeout", "0"},
+                                               {"--seed", "1e300"},
+                                               {"--seed", "99999999999999999999999"},
+                                               {"--seed", "-3"},
+                                               {"--size", "99999999999999999999x720"}}) {
+        auto r = runKelime(box, {"--headless", "--frames", "1", args[0], args[1]});
+        EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args[1] << ": " << r.output;
+        EXPECT_NE(r.output.find(args[0]), std::string::npos) << r.output;
+    }
+    // Values at the ends of the ranges still run.
+    auto r = runKelime(box, {"--headless", "--scene", "qaFixture", "--frames", "2", "--seed",
+                             "18446744073709551615", "--connect-timeout", "0.5",
+                             "--request-timeout", "86400", "--seconds", "1e6"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST(QaInterface, WithoutAScriptAHeadlessRunEndsAfterItsFramesWithDumpAndScreenshot) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -193,6 +194,42 @@ TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) 
     EXPECT_NE((*text)["text"].get<std::string>().find("İçerik sunucusuna ulaşılamadı"),
               std::string::npos);
     EXPECT_NE(r.output.find("dosya yok"), std::string::npos);
+}
+
+TEST(StartupE2E, AFailedRequestKeepsTheProjectIdOutOfTheLogAndStderr) {
+    Sandbox box("startup-sentinel");
+    ContentServer server({"--fault", "status=500", "--fault-path-prefix", "/api/"});
+    ASSERT_FALSE(server.url().empty());
+    const std::string sentinel = "sentinel-proje-5c1e";
+    box.write("script.jsonl", R"({"waitUntil": {"object": "uyariPanel"}, "timeout": 20})"
+                              "\n");
+    auto r = runKelime(
+        box, {"--server", server.url(), "--probe-url", server.url() + "/generate_204",
+              "--project-id", sentinel, "--seconds", "60", "--script", box.file("script.jsonl")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("HTTP 500"), std::string::npos) << r.output;  // the failure is told
+    EXPECT_EQ(r.output.find(sentinel), std::string::npos) << r.output;
+    const std::string log = box.read("config/kelime.log");
+    EXPECT_NE(log.find("projectId=***"), std::string::npos) << log;
+    EXPECT_EQ(log.find(sentinel), std::string::npos) << log;
+}
+
+TEST(StartupE2E, TemporaryFilesOfAKilledRunAreGoneAfterTheNextStart) {
+    Sandbox box("startup-leftovers");
+    namespace fs = std::filesystem;
+    fs::create_directories(box.data());
+    fs::create_directories(box.config());
+    for (auto path : {box.data() / "kq4.json.tmp-a1B2c3", box.data() / "elma.png.part-XyZ123",
+                      box.config() / "settings.json.tmp-Q9w8e7"})
+        std::ofstream(path) << "yarım";
+    std::ofstream(box.data() / "kq4.json") << "{}";
+    auto r = runKelime(box, {"--scene", "qaFixture", "--frames", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> left;
+    for (auto dir : {box.data(), box.config()})
+        for (auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"kelime.log", "kq4.json"}));
 }
 
 namespace {

@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string projectId = project->projectId();
+    // The stand-in's lines go into test logs too, which must never show either.
+    engine::log::addSecret(projectId);
+    engine::log::addSecret(options.speechKey);
 
     // Signals are taken by a thread of their own, so stopping never runs inside a handler.
     sigset_t signals;

@@ -60,3 +60,11 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
         EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << c.line << " gave: " << p.error;
     }
 }
+
+TEST(ScriptParse, DeeplyNestedLineIsABadLineNotACrash) {
+    for (const std::string& nested :
+         {std::string(300000, '[') + std::string(300000, ']'), std::string(300000, '[')}) {
+        auto p = parseScript("{\"wait\": 0}\n{\"set\": " + nested + "}\n");
+        EXPECT_EQ(p.error.rfind("line 2: not JSON", 0), 0u) << p.error.substr(0, 200);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/json/json_depth.h"
 #include "engine/json/json_reader.h"
 #include "engine/json/json_writer.h"
 
@@ -140,6 +141,29 @@ TEST(JsonDecode, ErrorsNameThePathOfTheBadField) {
         EXPECT_FALSE(json::decode(broken, p)) << broken;
         EXPECT_FALSE(json::decodeSmall(broken, p)) << broken;
     }
+}
+
+TEST(JsonDecode, DeepNestingIsAnErrorOrSkippedNeverACrash) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string justDeepEnough =
+        std::string(json::kMaxDepth - 1, '[') + std::string(json::kMaxDepth - 1, ']');
+    // Kept as text, or read as a record: an error in both readers.
+    for (const std::string& text :
+         {R"({"sonuc": true, "ek": )" + deep + "}", R"({"sonuc": true, "mesaj": )" + deep + "}"}) {
+        Envelope e, small;
+        EXPECT_FALSE(json::decode(text, e));
+        EXPECT_FALSE(json::decodeSmall(text, small));
+    }
+    // Under an unknown key the fast reader skips it; the tree reader refuses the document.
+    Envelope e;
+    const std::string unknown = R"({"sonuc": true, "other": )" + deep + "}";
+    EXPECT_TRUE(json::decode(unknown, e));
+    EXPECT_TRUE(e.sonuc);
+    EXPECT_FALSE(json::decodeSmall(unknown, e));
+    EXPECT_TRUE(json::decode(R"({"ek": )" + justDeepEnough + "}", e));
+    EXPECT_EQ(e.ek.text, justDeepEnough);
+    EXPECT_TRUE(json::decodeSmall(R"({"ek": )" + justDeepEnough + "}", e));
+    EXPECT_TRUE(json::nestingWithin(R"(["[[[[\"[[[{{", {}])", 2));  // brackets in a string
 }
 
 TEST(JsonDecode, EnvelopePayloadAsObjectOrAsJsonString) {

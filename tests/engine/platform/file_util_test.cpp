@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/platform/file_util.h"
@@ -96,4 +97,20 @@ TEST_F(FileUtilTest, UnflushedWritesReplaceWholeAndAGroupFlushReportsAMissingFil
     EXPECT_FALSE(r);
     EXPECT_NE(r.error.find("gone.png"), std::string::npos) << r.error;
     EXPECT_FALSE(writeFileReplacing(dir_ + "/no/such/dir/x.png", "x"));
+}
+
+TEST_F(FileUtilTest, TemporariesLeftByAKillAreRemovedAndNothingElse) {
+    const char* leftovers[] = {"kq4.json.tmp-Ab12Cd", "settings.json.tmp-x",
+                               "apple.png.part-9QzT01", "kq4LastUpdate.json.tmp-"};
+    const char* kept[] = {"kq4.json",   "apple.png",    "tmp-notes.txt",
+                          "part-1.zip", "kelime.log.1", "my.tmp"};
+    for (const char* n : leftovers) ASSERT_TRUE(writeFileAtomic(dir_ + "/" + n, "half"));
+    for (const char* n : kept) ASSERT_TRUE(writeFileAtomic(dir_ + "/" + n, "whole"));
+    fs::create_directory(dir_ + "/archive.tmp-dir");  // a directory is never ours to remove
+    EXPECT_EQ(removeTemporaryFiles(dir_), 4);
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.push_back("archive.tmp-dir");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listDir(dir_), expected);
+    EXPECT_EQ(removeTemporaryFiles(dir_ + "/missing"), 0);
 }

@@ -62,24 +62,54 @@ TEST_F(SettingsTest, ValuesSurviveAReopenWithDefaultsAndDelete) {
     EXPECT_EQ(listDir(dir_), std::vector<std::string>{"settings.json"});
 }
 
-TEST_F(SettingsTest, CorruptFileIsKeptAsideLoggedOnceAndTreatedAsEmpty) {
-    for (const char* bad : {"{\"ilkGiriskq4\": 1", "[1,2]"}) {
-        ASSERT_TRUE(writeFileAtomic(path_, bad));
+TEST_F(SettingsTest, AnythingButAFlatObjectOfTextsAndNumbersIsSetAsideAndDefaultsUsed) {
+    // Deep nesting once crashed every start, and a 40 KB nested file was rewritten as 800 MB.
+    const std::string deep400k = std::string(200000, '[') + std::string(200000, ']');
+    std::string deepObject;
+    for (int i = 0; i < 4000; ++i) deepObject += "{\"a\":";
+    deepObject += "1" + std::string(4000, '}');
+    const std::string bad[] = {"{\"ilkGiriskq4\": 1",
+                               "[1,2]",
+                               deep400k,
+                               deepObject,
+                               R"({"ilkGiriskq4": 1, "kq4Ses": {"a": "sesAcik"}})",
+                               R"({"ilkGiriskq4": [1]})",
+                               R"({"ilkGiriskq4": true})",
+                               R"({"ilkGiriskq4": null})",
+                               "\"menu\"",
+                               ""};
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(text.substr(0, 60));
+        fs::remove(path_ + ".corrupt");
+        ASSERT_TRUE(writeFileAtomic(path_, text));
         log::setStderrEnabled(false);
         log::startCapture();
         Settings s;
         EXPECT_FALSE(s.open(path_));
         EXPECT_EQ(s.getInt("ilkGiriskq4"), 0);
-        EXPECT_EQ(s.getInt("ilkGiriskq4"), 0);
+        EXPECT_EQ(s.getString("kq4Ses"), "");
         auto lines = log::stopCapture();
         log::setStderrEnabled(true);
         EXPECT_EQ(lines.size(), 1u);
-        EXPECT_EQ(readFile(path_ + ".corrupt"), bad);
+        EXPECT_EQ(readFile(path_ + ".corrupt"), text);
+        EXPECT_FALSE(fileExists(path_));  // set aside, not copied
         EXPECT_TRUE(s.setInt("kq4IlkGiris", 1));
+        EXPECT_LT(fileSize(path_), 100);
         Settings reread;
         EXPECT_TRUE(reread.open(path_));
         EXPECT_EQ(reread.getInt("kq4IlkGiris"), 1);
+        EXPECT_FALSE(reread.has("ilkGiriskq4"));
     }
+}
+
+TEST_F(SettingsTest, FlatObjectOfTextsAndNumbersIsKept) {
+    ASSERT_TRUE(writeFileAtomic(path_, R"({"ilkGiriskq4": 1, "speed": 0.5, "kq4Ses": "sesAcik"})"));
+    Settings s;
+    EXPECT_TRUE(s.open(path_));
+    EXPECT_EQ(s.getInt("ilkGiriskq4"), 1);
+    EXPECT_EQ(s.getFloat("speed"), 0.5f);
+    EXPECT_EQ(s.getString("kq4Ses"), "sesAcik");
+    EXPECT_FALSE(fileExists(path_ + ".corrupt"));
 }
 
 TEST_F(SettingsTest, FailedSaveIsLoggedAndKeepsTheValueInMemory) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/digest.h"
 #include "engine/core/frame.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -212,10 +213,14 @@ TEST_F(StartUp, FirstStartOnlineStoresTheCatalogueAndOpensTheMenu) {
     EXPECT_EQ(csmsLastUpdateController::update.uniteList.size(), 2u);
     EXPECT_NE(file("kq4LastUpdate.json").find("\"unitName\":\"Renkler\""), std::string::npos);
 
+    // The catalogue is named by its size and digest, never written out.
     bool loggedCatalogue = false;
+    const std::string named = "Proje Json: " + std::to_string(kProjeJson.size()) +
+                              " bytes, sha256 " + engine::sha256Hex(kProjeJson);
     for (const auto& l : lines) {
         EXPECT_EQ(l.find(kSpeechKey), std::string::npos) << l;
-        if (l.find("Proje Json:" + kProjeJson) != std::string::npos) loggedCatalogue = true;
+        EXPECT_EQ(l.find("Hayvanlar"), std::string::npos) << l;
+        if (l.find(named) != std::string::npos) loggedCatalogue = true;
     }
     EXPECT_TRUE(loggedCatalogue);
     // The menu lists the units of the catalogue just stored.
@@ -299,6 +304,36 @@ TEST_F(StartUp, ReplyThatDoesNotDecodeShowsTheWarning) {
     }
 }
 
+TEST_F(StartUp, RefusedOrNonCatalogueReplyWithStoredCopyOffersToContinueWithIt) {
+    for (const std::string& body :
+         {envelope(false, 2, false), std::string("<html><form>Giriş yapın</form></html>"),
+          std::string(R"({"sonuc": true, "mesaj": "k", "ek": {"projeJson": "[1"}})")}) {
+        SCOPED_TRACE(body);
+        ASSERT_TRUE(engine::writeFileAtomic(dir.string() + "/kq4offline.json", kStoredJson));
+        firebaseController::proje = firebaseController::projeModel{};
+        replyBody = body;
+        start();
+        ASSERT_TRUE(settled());
+        EXPECT_NE(fb()->lastOutcome, Outcome::MenuOpened);
+        EXPECT_NE(warningText().find(InternetConnection::kOfflineChoiceText), std::string::npos);
+        EXPECT_EQ(engine::readFile(dir.string() + "/kq4offline.json"), kStoredJson);
+        auto* cont = obj("offlineDevam");
+        ASSERT_TRUE(cont);
+        EXPECT_EQ(engine::SceneManager::activeName(), kStartScene);
+        cont->getComponent<engine::Button>()->onClick.invoke();
+        ASSERT_TRUE(runUntil([&] { return inMenu(); }));
+        EXPECT_EQ(firebaseController::proje->name, "Kayıtlı");
+        EXPECT_TRUE(obj("Eski Ünite"));
+    }
+    // A stored copy that does not decode is not offered.
+    ASSERT_TRUE(engine::writeFileAtomic(dir.string() + "/kq4offline.json", "{\"units\": 5}"));
+    replyBody = "<html></html>";
+    start();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(obj("offlineDevam"));
+    EXPECT_EQ(warningText(), InternetConnection::kBadReplyText);
+}
+
 TEST_F(StartUp, ErrorStatusWithStoredCopyLoadsItAndOffersToContinueOffline) {
     ASSERT_TRUE(engine::writeFileAtomic(dir.string() + "/kq4.json", kStoredJson));
     replyStatus = 500;
@@ -333,14 +368,20 @@ TEST_F(StartUp, ErrorStatusWithoutUsableStoredCopy) {
     EXPECT_FALSE(obj("offlineDevam"));
     EXPECT_EQ(warningText(), InternetConnection::kRequestFailedText);
 
-    // A damaged stored copy: the server's error body goes to the log instead.
+    // A damaged stored copy: the server's error reply is logged by its size and status only,
+    // so an envelope in it never brings the speech key to the log.
     ASSERT_TRUE(engine::writeFileAtomic(dir.string() + "/kq4.json", "{bozuk"));
+    replyBody = envelope(false, 1, false);
     engine::log::startCapture();
     obj("retryGame")->getComponent<engine::Button>()->onClick.invoke();
     frame();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(engine::log::captured("bakımdayız"));
-    engine::log::stopCapture();
+    EXPECT_TRUE(engine::log::captured(std::to_string(replyBody.size()) + " bytes, HTTP 503"));
+    auto lines = engine::log::stopCapture();
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.find(kSpeechKey), std::string::npos) << l;
+        EXPECT_EQ(l.find("projectId=p1"), std::string::npos) << l;
+    }
     EXPECT_FALSE(fb()->fallbackLoaded);
     std::lock_guard lock(mutex);
     EXPECT_EQ(seen.requests, 2);  // the retry ran the whole start-up again
