@@ -96,7 +96,7 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
         (key == "connect-timeout" ? o.connectTimeoutSec : o.requestTimeoutSec) = num;
     } else if (key == "max-catalogue-mib" || key == "max-media-mib" || key == "max-entry-mib" ||
                key == "max-unpack-ratio" || key == "low-speed-limit") {
-        if (!parseNumber(v, num) || !(num > 0) || num > 1e6)
+        if (!parsePositive(v, 1e6, num))
             return "--" + key + " wants a positive number up to 1000000, got \"" + v + "\"";
         (key == "max-catalogue-mib"  ? o.maxCatalogueMiB
          : key == "max-media-mib"    ? o.maxMediaMiB
