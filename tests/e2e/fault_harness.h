@@ -317,26 +317,35 @@ class FaultProxy {
 /// hang is a failure and never a stuck test.
 class GameRun {
   public:
+    /// `env`: "NAME=value" to set, "-NAME" to unset. `wrapper`: a command the program runs under
+    /// (found on PATH), such as a tracer or a display server's runner.
     GameRun(const fs::path& dir, const std::vector<std::string>& args,
-            const std::vector<std::string>& env = {})
+            const std::vector<std::string>& env = {}, const std::vector<std::string>& wrapper = {})
         : dir_(dir) {
         pipe_ = (dir / "script.pipe").string();
         ::unlink(pipe_.c_str());
         ::mkfifo(pipe_.c_str(), 0600);
         std::vector<std::string> all{std::string(KELIME_BINARY_DIR) + "/kelime", "--script", pipe_};
         all.insert(all.end(), args.begin(), args.end());
+        all.insert(all.begin(), wrapper.begin(), wrapper.end());
         const std::string out = (dir / "output.txt").string();
         started_ = Clock::now();
         std::fflush(nullptr);  // the child must not write the test's buffered output again
         pid_ = ::fork();
         if (pid_ == 0) {
-            for (auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+            ::setpgid(0, 0);  // its own group, so a kill reaches whatever it runs under a wrapper
+            for (auto& e : env) {
+                if (e.rfind('-', 0) == 0)
+                    ::unsetenv(e.c_str() + 1);
+                else
+                    ::putenv(const_cast<char*>(e.c_str()));
+            }
             std::freopen(out.c_str(), "w", stdout);
             ::dup2(::fileno(stdout), 2);
             std::vector<char*> argv;
             for (auto& a : all) argv.push_back(a.data());
             argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         // Opening blocks until kelime opens its end; a program that died first never does.
@@ -407,7 +416,7 @@ class GameRun {
             writer_ = nullptr;
         }
         if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
+            ::kill(-pid_, SIGKILL);
             int st = 0;
             ::waitpid(pid_, &st, 0);
             pid_ = -1;

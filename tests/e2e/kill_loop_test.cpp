@@ -55,14 +55,21 @@ void firstStartScript(GameRun& run) {
     run.send(kWait);
 }
 
-// Sends the script that opens the first activity from the menu.
-void activityScript(GameRun& run) {
+// Sends the script that taps the first activity in the menu, and returns once the tap has run.
+bool tapActivity(GameRun& run) {
     run.send(kWait);
     run.send(R"({"wait": 0.2})");
     run.send(R"({"tap": "Hayvanlar"})");
     run.send(R"({"wait": 1.6})");
     run.send(std::string(R"({"tap": ")") + kFirstActivityButton + "\"}");
-    run.send(R"({"waitUntil": {"scene": "MGL01"}, "timeout": 120})");
+    return !run.dump(300).is_null();
+}
+
+const char* kActivityOpen = R"({"waitUntil": {"scene": "MGL01"}, "timeout": 120})";
+
+void activityScript(GameRun& run) {
+    tapActivity(run);
+    run.send(kActivityOpen);
 }
 
 // Seconds a whole run takes, from launch to its last script line, on a scratch device.
@@ -170,23 +177,37 @@ TEST(KillLoop, ActivityDownload) {
     auto seed = [&](const Sandbox& b) {
         seedCompleteState(b.data(), b.config(), server.baseUrl(), media);
     };
-    const double whole = measure(server.baseUrl(), seed, activityScript);
+    // How long the download takes, from the tap to the activity's scene.
+    double download = 0;
+    {
+        Sandbox scratch("kill-measure");
+        seed(scratch);
+        GameRun run(scratch.root, gameArgs(scratch, server.baseUrl()));
+        ASSERT_TRUE(tapActivity(run)) << lastLines(run.output());
+        const double tapped = run.secondsSinceStart();
+        run.send(kActivityOpen);
+        ASSERT_FALSE(run.dump(300).is_null()) << lastLines(run.output());
+        download = run.secondsSinceStart() - tapped;
+    }
+    const double whole = download;
     seed(box);
     auto random = seededRandom("activity");
-    std::uniform_real_distribution<double> moment(0.05, whole);
+    // Kills land while the download runs, and a little after it.
+    std::uniform_real_distribution<double> moment(0.0, download * 1.2);
     int killed = 0, temps = 0;
     for (int i = 0; i < kKillsPerLoop; ++i) {
         // Each run downloads the activity again: what the last one fetched goes.
         for (const auto& m : media) fs::remove(box.data() / m);
         GameRun run(box.root, gameArgs(box, server.baseUrl()));
-        activityScript(run);
+        ASSERT_TRUE(tapActivity(run)) << lastLines(run.output());
+        run.send(kActivityOpen);
         const double at = moment(random);
         killed += killAfter(run, at);
         temps += int(temporaryFiles(box.data()).size());
-        expectWholeFiles(box, "killed after " + std::to_string(at) + " s");
+        expectWholeFiles(box, "killed " + std::to_string(at) + " s into the download");
     }
     std::printf(
-        "kill loop activity: %d of %d runs killed mid-way (a whole run %.1f s), %d "
+        "kill loop activity: %d of %d runs killed mid-way (the download %.1f s), %d "
         "temporary files left by kills\n",
         killed, kKillsPerLoop, whole, temps);
     EXPECT_GT(killed, kKillsPerLoop / 2);
