@@ -30,6 +30,10 @@ const char* targetName(Target t) {
     return "";
 }
 
+void PrintTo(Target t, std::ostream* os) {
+    *os << targetName(t);
+}
+
 const char* prefixOf(Target t) {
     switch (t) {
         case Target::Probe:
