@@ -37,8 +37,36 @@ Container sniff(const uint8_t* p, size_t n) {
     return Container::Unknown;
 }
 
+uint32_t readLe32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void writeLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// SDL's reader reserves whatever a chunk header claims before reading it, so a 100-byte file
+// whose data chunk says 4 GiB asks for 4 GiB. Every chunk is held to the bytes that follow it:
+// a file cut short (a recording stopped mid-write) still plays what it holds.
+std::vector<uint8_t> wavWithHonestLengths(const uint8_t* p, size_t n) {
+    std::vector<uint8_t> w(p, p + n);
+    writeLe32(w.data() + 4, uint32_t(std::min<size_t>(n - 8, UINT32_MAX)));
+    size_t at = 12;
+    while (at + 8 <= n) {
+        const size_t left = n - at - 8;
+        size_t len = readLe32(w.data() + at + 4);
+        if (len > left) {
+            len = left;
+            writeLe32(w.data() + at + 4, uint32_t(len));
+        }
+        at += 8 + len + (len & 1);
+    }
+    return w;
+}
+
 bool decodeWav(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromConstMem(p, int(n));
+    const std::vector<uint8_t> wav = wavWithHonestLengths(p, n);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), int(wav.size()));
     SDL_AudioSpec spec;
     Uint8* buf = nullptr;
     Uint32 len = 0;

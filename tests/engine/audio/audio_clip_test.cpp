@@ -97,6 +97,22 @@ TEST(AudioClip, BadDataGivesAnErrorText) {
     EXPECT_NE(error.find("/nonexistent/dir/a.mp3"), std::string::npos) << error;
 }
 
+// A WAV cut short, or one whose data chunk lies, says it holds 4 GiB: what is there plays, and
+// nothing near the claim is reserved (a sanitizer build would stop on such a request).
+TEST(AudioClip, AWavDataChunkIsHeldToTheBytesThatFollowIt) {
+    auto wav = testfiles::makeWav(22050, 1, 16, 0.5);
+    size_t data = 0;
+    for (size_t i = 12; i + 8 <= wav.size() && !data; ++i)
+        if (std::memcmp(&wav[i], "data", 4) == 0) data = i;
+    ASSERT_NE(data, 0u);
+    for (int k = 4; k < 8; ++k) wav[data + k] = 0xFF;
+    for (int k = 4; k < 8; ++k) wav[k] = 0xFF;
+    std::string error;
+    auto clip = AudioClip::loadMemory(wav.data(), wav.size(), error, "x");
+    ASSERT_TRUE(clip) << error;
+    EXPECT_NEAR(clip->length(), 0.5, 0.01);
+}
+
 // Headers that claim far more audio than the file holds must neither reserve what they claim
 // nor take the caller down: the decode fails or yields what is really there.
 TEST(AudioClip, HeadersThatClaimHugeLengthsAreNotTrusted) {
