@@ -24,7 +24,6 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "engine/net/curl_library.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
@@ -78,8 +77,6 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
-    // The start scene's first request comes within a frame or two; the library loads meanwhile.
-    preloadCurlLibrary();
 
     // Directories, config file, log.
     AppPaths::setAppName("kelime");
