@@ -89,4 +89,23 @@ engine::Template cardBurstTemplate(bool right) {
     return burstTemplate(right ? "correctFX" : "wrongFX", s, 40);
 }
 
+engine::Template heartBurstTemplate() {
+    engine::ParticleSettings s;
+    s.count = 16;
+    s.lifetimeMin = 0.5f;
+    s.lifetimeMax = 0.9f;
+    s.speedMin = 1.5f;
+    s.speedMax = 3.2f;
+    s.gravity = {0, -5};
+    s.drag = 1.5f;
+    s.sizeMin = 0.14f;
+    s.sizeMax = 0.24f;
+    s.endSizeFactor = 0.4f;
+    s.palette = {look::kError, engine::Color::hex(0xFF9AA2), look::kStar};
+    s.shape = engine::ParticleShape::Star;
+    s.emission = engine::EmissionShape::Circle;
+    s.emissionRadius = 0.2f;
+    return burstTemplate("kalpExpFx", s, 55);
+}
+
 }  // namespace game

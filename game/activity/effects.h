@@ -19,6 +19,8 @@ engine::Template sparkleTemplate();
 /// A small burst around a card or a picture, in reference units: green stars for a right
 /// answer, soft red circles for a wrong one.
 engine::Template cardBurstTemplate(bool right);
+/// Red pieces flying out of a lost heart, in world units (a root effect).
+engine::Template heartBurstTemplate();
 /// Any burst from `settings`, named `name`, drawn at `sortingOrder` in its layer.
 engine::Template burstTemplate(std::string name, engine::ParticleSettings settings,
                                int sortingOrder = 0);

@@ -304,12 +304,7 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
 }
 
 void gameManager::loseHeart() {
-    --lifeCounter;
-    GameObject* heart = lifeCounter == 2   ? lc2.get()
-                        : lifeCounter == 1 ? lc1.get()
-                        : lifeCounter == 0 ? lc0.get()
-                                           : nullptr;
-    loseHeartShown(scene(), heart, kalpExpFx);
+    hearts.lose(scene());
 }
 
 void gameManager::cevaplanmadiDrone() {
