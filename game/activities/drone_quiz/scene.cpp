@@ -243,7 +243,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     if (ctrl.scoreImage) ctrl.scoreImage->setSprite(ctrl.scoreSprites[0]);
 
     auto& tutorialObj = scene.createObject("droneTutorial");
-    auto& tutorial = tutorialObj.addComponent<droneTutorial>();
+    auto& tutorial = tutorialObj.addComponent<droneTutorial>(kind);
     tutorial.controller = &ctrlObj;
     buildInfoPanel(
         scene, parts, tutorial,
