@@ -1,5 +1,6 @@
 #include "game/activity/effects.h"
 
+#include "engine/ui/canvas.h"
 #include "game/kit/widgets.h"
 
 namespace game {
@@ -16,6 +17,25 @@ engine::Template burstTemplate(std::string name, engine::ParticleSettings settin
         ps.sortingOrder = sortingOrder;
         return obj;
     };
+}
+
+float effectUnit(const engine::GameObject* parent) {
+    for (const engine::GameObject* p = parent; p; p = p->parent())
+        if (p->getComponent<engine::Canvas>()) return 100.0f;
+    return 1.0f;
+}
+
+engine::GameObject* spawnEffect(engine::Scene& scene, const engine::Template& tmpl,
+                                engine::Vec3 pos, engine::GameObject* parent,
+                                std::optional<float> scale, double lifeSec) {
+    if (!tmpl) return nullptr;
+    engine::GameObject& fx = scene.instantiate(tmpl, pos, 0, parent);
+    if (scale) {
+        const float local = *scale * effectUnit(parent);
+        fx.transform().localScale = {local, local, 1};
+    }
+    scene.destroy(fx, lifeSec);
+    return &fx;
 }
 
 engine::Template confettiTemplate() {

@@ -24,10 +24,7 @@ int Hearts::lose(engine::Scene& scene) {
     GameObject* heart = icons[static_cast<size_t>(left)].get();
     if (!heart) return left;
     heart->hide();
-    if (burst) {
-        GameObject& fx = scene.instantiate(burst, heart->transform().position(), 0, nullptr);
-        scene.destroy(fx, burstLifeSec);
-    }
+    spawnEffect(scene, burst, heart->transform().position(), nullptr, std::nullopt, burstLifeSec);
     return left;
 }
 
