@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/effects.h"
 #include "game/activity/time_holds.h"
 #include "game/catalogue/settings_keys.h"
 
@@ -98,23 +99,17 @@ void ActivityController::playButtonEffect() {
 }
 
 GameObject* ActivityController::spawnEffect(const engine::Template& tmpl, engine::Vec3 pos,
-                                            std::optional<engine::Vec3> scale, double lifeSec) {
-    if (!tmpl) return nullptr;
-    GameObject& fx = scene().instantiate(tmpl, pos, 0, fxParent.get());
-    if (scale) fx.transform().localScale = *scale;
-    scene().destroy(fx, lifeSec);
-    return &fx;
+                                            std::optional<float> scale, double lifeSec) {
+    return game::spawnEffect(scene(), tmpl, pos, fxParent.get(), scale, lifeSec);
 }
 
 GameObject* ActivityController::spawnEffectBeside(const engine::Template& tmpl, GameObject& beside,
-                                                  engine::Vec3 scale, double lifeSec) {
-    if (!tmpl) return nullptr;
+                                                  float scale, double lifeSec) {
     GameObject* parent = beside.parent();
-    GameObject& fx = scene().instantiate(tmpl, beside.transform().position(), 0, parent);
-    fx.transform().localScale = scale;
-    if (parent) fx.setSiblingIndex(beside.siblingIndex() + 1);
-    scene().destroy(fx, lifeSec);
-    return &fx;
+    GameObject* fx =
+        game::spawnEffect(scene(), tmpl, beside.transform().position(), parent, scale, lifeSec);
+    if (fx && parent) fx->setSiblingIndex(beside.siblingIndex() + 1);
+    return fx;
 }
 
 void ActivityController::setMenuCover(bool shown) {

@@ -175,15 +175,16 @@ class ActivityController : public engine::Behaviour {
     void startPlayPanels(bool playPanelAnim, bool gamePanelAnim);
     /// Spawns the confetti on the play button once the list is ready.
     void playButtonEffect();
-    /// A new effect instance from `tmpl` at the world `pos` with `scale`, removed after
-    /// `lifeSec`. Null when the template is empty.
-    engine::GameObject* spawnEffect(const engine::Template& tmpl, engine::Vec3 pos,
-                                    std::optional<engine::Vec3> scale, double lifeSec);
-    /// A new effect instance from `tmpl` at `beside`'s position, under `beside`'s parent and
-    /// drawn just over it (effects of an object that flies in a layer), with `scale`, removed
+    /// A new effect instance from `tmpl` at the world `pos` under `fxParent`, at `scale` effect
+    /// units whatever that parent is (effects.h; nullopt: the template's own scale), removed
     /// after `lifeSec`. Null when the template is empty.
+    engine::GameObject* spawnEffect(const engine::Template& tmpl, engine::Vec3 pos,
+                                    std::optional<float> scale, double lifeSec);
+    /// A new effect instance from `tmpl` at `beside`'s position, under `beside`'s parent and
+    /// drawn just over it (effects of an object that flies in a layer), at `scale` effect units,
+    /// removed after `lifeSec`. Null when the template is empty.
     engine::GameObject* spawnEffectBeside(const engine::Template& tmpl, engine::GameObject& beside,
-                                          engine::Vec3 scale, double lifeSec);
+                                          float scale, double lifeSec);
     /// Hides or shows the side menu's first child.
     void setMenuCover(bool shown);
 

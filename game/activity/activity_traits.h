@@ -68,9 +68,9 @@ struct ActivityTraits {
     bool usesSounds = true;
     /// Sets `soruSayisi` to the pruned list's length (card memory keeps its fixed card count).
     bool setsSoruSayisi = true;
-    /// Local scale of the confetti spawned on the play button once the list is ready; nullopt:
-    /// no effect at all.
-    std::optional<engine::Vec3> playEffectScale = engine::Vec3{50, 50, 1};
+    /// Effect scale (effects.h) of the confetti spawned on the play button once the list is
+    /// ready; nullopt: no effect at all.
+    std::optional<float> playEffectScale = 0.5f;
     /// The play-button confetti keeps the template's own scale (playEffectScale is ignored).
     bool playEffectTemplateScale = false;
 
@@ -100,9 +100,9 @@ struct ActivityTraits {
     /// Game seconds waited after each confetti burst (0: both bursts come at once).
     double waitAfterBurstSec = 0;
     ScoreDisplay scoreDisplay = ScoreDisplay::LabelZeroBelowOne;
-    /// Local scales of the end's confetti bursts and of the star sparkles.
-    engine::Vec3 confettiScale{1, 1, 1};
-    engine::Vec3 starsScale{1, 1, 1};
+    /// Effect scales (effects.h) of the end's confetti bursts and of the star sparkles.
+    float confettiScale = 1;
+    float starsScale = 1;
 };
 
 }  // namespace game

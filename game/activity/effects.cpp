@@ -1,5 +1,6 @@
 #include "game/activity/effects.h"
 
+#include "engine/ui/canvas.h"
 #include "game/kit/widgets.h"
 
 namespace game {
@@ -16,6 +17,25 @@ engine::Template burstTemplate(std::string name, engine::ParticleSettings settin
         ps.sortingOrder = sortingOrder;
         return obj;
     };
+}
+
+float effectUnit(const engine::GameObject* parent) {
+    for (const engine::GameObject* p = parent; p; p = p->parent())
+        if (p->getComponent<engine::Canvas>()) return 100.0f;
+    return 1.0f;
+}
+
+engine::GameObject* spawnEffect(engine::Scene& scene, const engine::Template& tmpl,
+                                engine::Vec3 pos, engine::GameObject* parent,
+                                std::optional<float> scale, double lifeSec) {
+    if (!tmpl) return nullptr;
+    engine::GameObject& fx = scene.instantiate(tmpl, pos, 0, parent);
+    if (scale) {
+        const float local = *scale * effectUnit(parent);
+        fx.transform().localScale = {local, local, 1};
+    }
+    scene.destroy(fx, lifeSec);
+    return &fx;
 }
 
 engine::Template confettiTemplate() {
@@ -87,6 +107,25 @@ engine::Template cardBurstTemplate(bool right) {
     s.emission = engine::EmissionShape::Circle;
     s.emissionRadius = 60;
     return burstTemplate(right ? "correctFX" : "wrongFX", s, 40);
+}
+
+engine::Template heartBurstTemplate() {
+    engine::ParticleSettings s;
+    s.count = 16;
+    s.lifetimeMin = 0.5f;
+    s.lifetimeMax = 0.9f;
+    s.speedMin = 1.5f;
+    s.speedMax = 3.2f;
+    s.gravity = {0, -5};
+    s.drag = 1.5f;
+    s.sizeMin = 0.14f;
+    s.sizeMax = 0.24f;
+    s.endSizeFactor = 0.4f;
+    s.palette = {look::kError, engine::Color::hex(0xFF9AA2), look::kStar};
+    s.shape = engine::ParticleShape::Star;
+    s.emission = engine::EmissionShape::Circle;
+    s.emissionRadius = 0.2f;
+    return burstTemplate("kalpExpFx", s, 55);
 }
 
 }  // namespace game

@@ -4,7 +4,9 @@
 //
 // Units: one effect unit is one world unit at scale 1 when the effect is a root object, so under
 // the canvas (10/1080 world units per reference unit) a local scale of 100 gives almost the same
-// size. Effects meant for card-sized bursts (cardBurstTemplate) are in reference units instead.
+// size. Effects meant for card-sized bursts (cardBurstTemplate, poofs) are drawn in reference
+// units, so their effect scale is kReferenceUnit. spawnEffect applies the rule for any parent.
+#include <optional>
 #include <vector>
 
 #include "engine/anim/particles.h"
@@ -19,8 +21,23 @@ engine::Template sparkleTemplate();
 /// A small burst around a card or a picture, in reference units: green stars for a right
 /// answer, soft red circles for a wrong one.
 engine::Template cardBurstTemplate(bool right);
+/// Red pieces flying out of a lost heart, in world units (a root effect).
+engine::Template heartBurstTemplate();
 /// Any burst from `settings`, named `name`, drawn at `sortingOrder` in its layer.
 engine::Template burstTemplate(std::string name, engine::ParticleSettings settings,
                                int sortingOrder = 0);
+
+/// Local scale of one effect unit under `parent`: 100 anywhere under a canvas, 1 as a root object
+/// (or under a world object).
+float effectUnit(const engine::GameObject* parent);
+/// The effect scale of a template drawn in canvas reference units.
+inline constexpr float kReferenceUnit = 0.01f;
+
+/// A new effect from `tmpl` at the world `pos` under `parent` (null: a root object), at `scale`
+/// effect units whatever the parent (nullopt: the template's own local scale), removed after
+/// `lifeSec`. Null when the template is empty.
+engine::GameObject* spawnEffect(engine::Scene& scene, const engine::Template& tmpl,
+                                engine::Vec3 pos, engine::GameObject* parent,
+                                std::optional<float> scale, double lifeSec);
 
 }  // namespace game

@@ -25,13 +25,4 @@ void tradePlaces(const std::vector<engine::GameObject*>& objects) {
     }
 }
 
-void loseHeartShown(engine::Scene& scene, engine::GameObject* heart, const engine::Template& burst,
-                    double lifeSec) {
-    if (!heart) return;
-    heart->hide();
-    if (!burst) return;
-    engine::GameObject& fx = scene.instantiate(burst, heart->transform().position(), 0, nullptr);
-    scene.destroy(fx, lifeSec);
-}
-
 }  // namespace game

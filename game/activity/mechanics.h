@@ -1,6 +1,6 @@
 #pragma once
 // Small rules several activities share: the penalty of every third wrong answer, trading the
-// places of cards, and a heart lost with its burst. Game thread.
+// places of cards. Game thread.
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -18,9 +18,5 @@ bool countWrong(int& yanlisSay, int& ucluYanlisSay);
 /// Each object in turn trades its local position with one picked at random among all of them
 /// (itself included). Null entries are skipped, but still take their draw.
 void tradePlaces(const std::vector<engine::GameObject*>& objects);
-
-/// Hides `heart` and bursts `burst` at its position as a root object, removed after `lifeSec`.
-void loseHeartShown(engine::Scene& scene, engine::GameObject* heart, const engine::Template& burst,
-                    double lifeSec = 2.0);
 
 }  // namespace game

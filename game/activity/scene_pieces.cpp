@@ -347,28 +347,6 @@ timeBar& buildTimeBar(Scene& scene, const ActivityScene& parts, ActivityControll
     return bar;
 }
 
-GameObject& buildHearts(Scene& scene, const ActivityScene& parts, int count) {
-    constexpr float kSide = 84, kGap = 12;
-    const float width = count * kSide + (count - 1) * kGap;
-    auto& row = engine::createUiObject(scene, "hearts", parts.hud, {width, kSide});
-    placeAt(row, {1, 1}, {-width / 2 - 40, -90});
-    for (int i = 0; i < count; ++i) {
-        auto& h = iconObject(scene, "heart" + std::to_string(i + 1), &row,
-                             icon(scene, Icon::Heart, 128), {kSide, kSide});
-        h.transform().localPosition = {-width / 2 + kSide / 2 + i * (kSide + kGap), 0, 0};
-    }
-    return row;
-}
-
-void setHearts(GameObject& hearts, int left) {
-    for (size_t i = 0; i < hearts.childCount(); ++i) {
-        auto* img = hearts.child(i)->getComponent<Image>();
-        if (!img) continue;
-        img->setSprite(
-            icon(hearts.scene(), static_cast<int>(i) < left ? Icon::Heart : Icon::HeartEmpty, 128));
-    }
-}
-
 GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityController& ctrl) {
     auto& board = makePanel(scene, "scoreboard", parts.panels, {980, 780}, 56);
     board.getComponent<Image>()->raycastTarget = true;  // the game under it takes no taps

@@ -1,7 +1,7 @@
 #pragma once
 // The pieces every activity scene is made of, one builder call each: the camera, background and
 // canvas with its layers, the start panel with the play button, the game panel, the pause
-// button, the side menu, the time bar, the hearts, the scoreboard, the tutorial panel and its
+// button, the side menu, the time bar, the scoreboard, the tutorial panel and its
 // hints, the controller's sounds. Each builder also sets the controller fields that point at
 // what it made and binds its buttons to the controller's operations, so a scene builder only
 // arranges its own objects.
@@ -79,10 +79,6 @@ engine::GameObject& buildSideMenu(engine::Scene& scene, const ActivityScene& par
                                   ActivityController& ctrl);
 /// "timeBar" at the top centre: the slider, its fill coloured green to red, "sureText".
 timeBar& buildTimeBar(engine::Scene& scene, const ActivityScene& parts, ActivityController& ctrl);
-/// "hearts": `count` hearts "heart1" ... in a row at the top right.
-engine::GameObject& buildHearts(engine::Scene& scene, const ActivityScene& parts, int count);
-/// Shows the first `left` hearts full and the others empty.
-void setHearts(engine::GameObject& hearts, int left);
 /// "scoreboard" (hidden): "scoreImage", "scoreText", "stars" (base and three stars with
 /// "scoreStarsAnim"), "retryGame" and "anaMenu"; "confetiFxPos1"/"confetiFxPos2" and the
 /// grading pictures. Sets the controller's end-of-activity fields.

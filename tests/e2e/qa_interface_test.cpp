@@ -20,14 +20,7 @@ RunResult runScript(const Sandbox& box, const std::string& script,
 
 TEST(QaInterface, TapsGoThroughTheNormalInputPathAndTheDumpShowsTheResult) {
     Sandbox box("taps");
-    auto r = runScript(box, R"({"waitUntil": {"object": "addButton"}}
-{"tap": "addButton"}
-{"tap": "addButton"}
-{"tap": "disabledButton"}
-{"tap": {"path": "Canvas/panel/grid/card4"}}
-{"expect": {"text": "counter", "equals": "3"}}
-{"set": {"muzik": 1, "kq4Ses": "sesAcik"}}
-)");
+    auto r = runScript(box, scriptFile("qa_taps.jsonl"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("dump.json");
     EXPECT_EQ(dump["scene"], "qaFixture");
@@ -48,34 +41,20 @@ TEST(QaInterface, TapsGoThroughTheNormalInputPathAndTheDumpShowsTheResult) {
 
 TEST(QaInterface, NthTapsTheIthObjectOfThatNameInTreeOrder) {
     Sandbox box("nth");
-    auto r = runScript(box, R"({"tap": "label", "nth": 99}
-)");
+    auto r = runScript(box, scriptFile("qa_nth_out_of_range.jsonl"));
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("line 1: tap: only"), std::string::npos) << r.output;
 }
 
 TEST(QaInterface, GameTimeWaitsFreezeWithTheTimeScaleAndRealtimeWaitsDoNot) {
     Sandbox box("freeze");
-    auto r = runScript(box, R"({"wait": 1.1}
-{"expect": {"text": "sequenceText", "equals": "bir"}}
-{"tap": "freezeButton"}
-{"waitRealtime": 3}
-{"expect": {"text": "sequenceText", "equals": "bir"}}
-{"expect": {"text": "timeScaleText", "equals": "donduruldu"}}
-{"tap": "freezeButton"}
-{"wait": 1.05}
-{"expect": {"text": "sequenceText", "equals": "iki"}}
-)");
+    auto r = runScript(box, scriptFile("qa_freeze.jsonl"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST(QaInterface, DragMovesACardOntoTheDropZoneOrBackHome) {
     Sandbox box("drag");
-    auto r = runScript(box, R"({"drag": "dragCard", "to": "dropZone", "seconds": 0.3}
-{"expect": {"text": "dropText", "equals": "bırakıldı"}}
-{"drag": "dragCard", "to": [20, 20], "seconds": 0.2}
-{"expect": {"text": "dropText", "equals": "geri döndü"}}
-)");
+    auto r = runScript(box, scriptFile("qa_drag.jsonl"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -88,32 +67,33 @@ TEST(QaInterface, ExitCodesTellWhatEndedTheRun) {
         const char* message;
     } cases[] = {
         {"expect",
-         "{\"wait\": 0.1}\n{\"expect\": {\"text\": \"counter\", \"equals\": \"7\"}}\n",
+         scriptFile("qa_exit_expect.jsonl"),
          {},
          1,
          "line 2: expect {\"equals\":\"7\",\"text\":\"counter\"} failed: found text \"0\""},
         {"timeout",
-         "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 0.5}\n",
+         scriptFile("qa_exit_timeout.jsonl"),
          {},
          1,
          "line 1: waitUntil {\"scene\":\"menu\"} timed out after 0.5"},
         {"missing",
-         "{\"tap\": \"nobody\"}\n",
+         scriptFile("qa_exit_missing.jsonl"),
          {},
          1,
          "line 1: tap: no active object named \"nobody\""},
-        {"badscript", "{\"wait\": 1}\n{\"jump\": 3}\n", {}, 2, "line 2: no known command"},
+        {"badscript", scriptFile("qa_exit_badscript.jsonl"), {}, 2, "line 2: no known command"},
+        // 400 kB of nesting is made here rather than committed.
         {"deepscript",
          "{\"wait\": 1}\n{\"tap\": " + std::string(200000, '[') + std::string(200000, ']') + "}\n",
          {},
          2,
          "line 2: not JSON"},
         {"limit",
-         "{\"tap\": \"freezeButton\"}\n{\"wait\": 1}\n",
+         scriptFile("qa_exit_limit.jsonl"),
          {"--seconds", "2"},
          3,
          "time limit of 2 s ran out at script line 2"},
-        {"quit", "{\"quit\": true}\n{\"expect\": {\"scene\": \"nowhere\"}}\n", {}, 0, ""},
+        {"quit", scriptFile("qa_exit_quit.jsonl"), {}, 0, ""},
     };
     for (auto& c : cases) {
         Sandbox box(std::string("exit-") + c.name);

@@ -93,16 +93,7 @@ TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheM
     ASSERT_FALSE(server.url().empty());
     // A first start offers the whole project's media; the pupil confirms.
     auto r = start(box, server.url(), server.url() + "/generate_204",
-                   R"({"waitUntil": {"object": "onay"}, "timeout": 20})"
-                   "\n"
-                   R"({"dump": ")" +
-                       box.file("offer.json") +
-                       R"("})"
-                       "\n"
-                       R"({"tap": "onay"})"
-                       "\n"
-                       R"({"waitUntil": {"scene": "menu"}, "timeout": 30})"
-                       "\n");
+                   scriptFile("startup_offer_accepted.jsonl", {{"offer", box.file("offer.json")}}));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("e2e-gizli-anahtar"), std::string::npos)
         << "the speech key reached the log";
@@ -135,9 +126,7 @@ TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheM
     // The server goes away: the next start finds no network and opens the menu from the copy.
     const std::string gone = server.url();
     server.stop();
-    r = start(box, gone, gone + "/generate_204",
-              R"({"waitUntil": {"scene": "menu"}, "timeout": 20})"
-              "\n");
+    r = start(box, gone, gone + "/generate_204", scriptFile("startup_to_menu.jsonl"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Bağlantı hatası veya internet yok"), std::string::npos);
     EXPECT_EQ(box.readJson("dump.json")["scene"], "menu");
@@ -146,15 +135,8 @@ TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheM
 
 TEST(StartupE2E, FirstStartOfflineShowsTheFirstConnectionMessageAndStays) {
     Sandbox box("startup-first-offline");
-    auto r =
-        start(box, "http://127.0.0.1:1", "http://127.0.0.1:1/generate_204",
-              std::string(R"({"waitUntil": {"text": "uyariText", "equals": ")") + kFirstConnection +
-                  R"("}, "timeout": 20})"
-                  "\n"
-                  R"({"wait": 2})"
-                  "\n"
-                  R"({"expect": {"object": "quidGame"}})"
-                  "\n");
+    auto r = start(box, "http://127.0.0.1:1", "http://127.0.0.1:1/generate_204",
+                   scriptFile("startup_first_offline.jsonl", {{"message", kFirstConnection}}));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("dump.json");
     EXPECT_NE(dump["scene"], "menu");
@@ -168,21 +150,9 @@ TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) 
     Sandbox box("startup-error");
     ContentServer server({"--fault", "status=500", "--fault-path-prefix", "/api/"});
     ASSERT_FALSE(server.url().empty());
-    auto r = start(box, server.url(), server.url() + "/generate_204",
-                   R"({"waitUntil": {"object": "uyariPanel"}, "timeout": 20})"
-                   "\n"
-                   R"({"expect": {"object": "retryGame"}})"
-                   "\n"
-                   R"({"dump": ")" +
-                       box.file("warning.json") +
-                       R"("})"
-                       "\n"
-                       R"({"tap": "quidGame"})"
-                       "\n"
-                       R"({"wait": 5})"
-                       "\n"
-                       R"({"expect": {"object": "nothing-after-quit"}})"
-                       "\n");
+    auto r = start(
+        box, server.url(), server.url() + "/generate_204",
+        scriptFile("startup_server_error_quit.jsonl", {{"warning", box.file("warning.json")}}));
     // The quit button ends the run before the script's last lines.
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("warning.json");
@@ -201,8 +171,7 @@ TEST(StartupE2E, AFailedRequestKeepsTheProjectIdOutOfTheLogAndStderr) {
     ContentServer server({"--fault", "status=500", "--fault-path-prefix", "/api/"});
     ASSERT_FALSE(server.url().empty());
     const std::string sentinel = "sentinel-proje-5c1e";
-    box.write("script.jsonl", R"({"waitUntil": {"object": "uyariPanel"}, "timeout": 20})"
-                              "\n");
+    box.write("script.jsonl", scriptFile("startup_warning.jsonl"));
     auto r = runKelime(
         box, {"--server", server.url(), "--probe-url", server.url() + "/generate_204",
               "--project-id", sentinel, "--seconds", "60", "--script", box.file("script.jsonl")});
@@ -239,14 +208,7 @@ TEST(StartupE2E, DecliningTheMediaOnAFirstStartQuits) {
     ContentServer server;
     ASSERT_FALSE(server.url().empty());
     auto r = start(box, server.url(), server.url() + "/generate_204",
-                   R"({"waitUntil": {"object": "kapat"}, "timeout": 20})"
-                   "\n"
-                   R"({"tap": "kapat"})"
-                   "\n"
-                   R"({"wait": 5})"
-                   "\n"
-                   R"({"expect": {"scene": "never reached: the game has quit"}})"
-                   "\n");
+                   scriptFile("startup_offer_declined.jsonl"));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Uygulama kapandı"), std::string::npos) << r.output;
     EXPECT_EQ(box.readJson("dump.json")["scene"], "baslangic");

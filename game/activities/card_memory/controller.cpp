@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/effects.h"
 #include "game/activity/mechanics.h"
 
 namespace game::card_memory {
@@ -19,14 +20,14 @@ ActivityTraits cardMemoryTraits(const ActivityKind& kind) {
     t.setsOrientation = false;
     t.takesScreenWidth = false;
     t.setsSoruSayisi = false;
-    t.playEffectScale = engine::Vec3{50, 50, 1};
+    t.playEffectScale = 0.5f;
     t.logsCountBeforePlay = true;
     t.hasOyunBasladiMi = false;
     t.countdown = Countdown::None;
     t.touchOutsideCloses = false;
     t.scoreDisplay = ScoreDisplay::NegativeToZero;
-    t.confettiScale = {100, 100, 100};
-    t.starsScale = {100, 100, 100};
+    t.confettiScale = 1;
+    t.starsScale = 1;
     return t;
 }
 
@@ -131,8 +132,7 @@ void controller::clickItem(GameObject& card) {
     }
     for (const auto& picked : secilenKartlar)
         if (GameObject* c = picked.get())
-            spawnEffect(pair ? correctFX : wrongFX, c->transform().position(),
-                        engine::Vec3{1, 1, 1}, 5.0);
+            spawnEffect(pair ? correctFX : wrongFX, c->transform().position(), kReferenceUnit, 5.0);
     startCoroutine(secilenKartCevir(engine::Handle<GameObject>(&card), pair));
 }
 

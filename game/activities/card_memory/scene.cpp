@@ -137,7 +137,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
                    infoLook);
 
     auto& tutorialObj = scene.createObject("kartTutorial");
-    auto& tutorial = tutorialObj.addComponent<kartTutorial>();
+    auto& tutorial = tutorialObj.addComponent<kartTutorial>(kind);
     // The hand points at the first card of the table.
     const Vec2 firstCard{-tableSize.x / 2 + kCard / 2, kTableY + tableSize.y / 2 - kCard / 2};
     GameObject& hint = buildTapHint(scene, parts.tutorial, firstCard);

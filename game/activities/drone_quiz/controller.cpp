@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/animation.h"
+#include "game/activity/effects.h"
 #include "game/activity/mechanics.h"
 
 namespace game::drone_quiz {
@@ -30,13 +31,13 @@ ActivityTraits droneTraits(const ActivityKind& kind) {
     ActivityTraits t = ActivityTraits::of(kind);
     t.takesScreenWidth = false;
     t.hidesMenuCoverAtStart = false;
-    t.playEffectScale = engine::Vec3{50, 50, 1};
+    t.playEffectScale = 0.5f;
     t.hasOyunBasladiMi = false;
     t.countdown = Countdown::None;
     t.touchOutsideCloses = false;
     t.scoreDisplay = ScoreDisplay::ClampScore;
-    t.confettiScale = {1, 1, 1};
-    t.starsScale = {1, 1, 1};
+    t.confettiScale = 1;
+    t.starsScale = 1;
     return t;
 }
 
@@ -100,8 +101,7 @@ void gameManager::yonergeAta() {
 
 void gameManager::baslat() {
     startPlayPanels(true, true);
-    // From here effects are root objects at their own scale (the play-button confetti was made
-    // under the canvas at its scale of 50).
+    // From here effects are root objects (the play-button confetti was made under the canvas).
     fxParent = {};
     engine::Handle<GameObject> hud = playcanvas;
     invoke(
@@ -266,8 +266,8 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
     if (es) es->setClip(yanlisClip);
     cevaplandiMi = true;
     // The bursts fly in the drones' layer of the canvas, just over the drone.
-    spawnEffectBeside(wrongFX, drone, {2, 2, 1}, 5.0);
-    spawnEffectBeside(poofFX, drone, {1, 1, 1}, 5.0);
+    spawnEffectBeside(wrongFX, drone, 2 * kReferenceUnit, 5.0);
+    spawnEffectBeside(poofFX, drone, kReferenceUnit, 5.0);
 
     stopLift(&drone);
     noMoreTaps(&drone);
@@ -304,12 +304,7 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
 }
 
 void gameManager::loseHeart() {
-    --lifeCounter;
-    GameObject* heart = lifeCounter == 2   ? lc2.get()
-                        : lifeCounter == 1 ? lc1.get()
-                        : lifeCounter == 0 ? lc0.get()
-                                           : nullptr;
-    loseHeartShown(scene(), heart, kalpExpFx);
+    hearts.lose(scene());
 }
 
 void gameManager::cevaplanmadiDrone() {
@@ -334,7 +329,7 @@ engine::Task gameManager::droneDusur() {
         GameObject* d = h.get();
         if (!d) continue;
         noMoreTaps(d);
-        spawnEffectBeside(poofFX, *d, {1, 1, 1}, 5.0);
+        spawnEffectBeside(poofFX, *d, kReferenceUnit, 5.0);
         stopLift(d);
         scene().destroy(*d, 5.0);
     }

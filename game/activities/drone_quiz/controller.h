@@ -13,6 +13,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/activity/hearts.h"
 #include "game/activity/question_controller.h"
 
 namespace game::drone_quiz {
@@ -78,11 +79,13 @@ class gameManager : public ActivityControllerOf<droneSoruClass> {
     int cevaplanmadiSayac = 0;
     /// Launches so far: the number of the question whose drones are in play.
     int soruNo = 0;
-    /// Hearts left; 3 at start, lost in the order lc2, lc1, lc0.
-    int lifeCounter = 3;
+    /// Three hearts, shown by lc0, lc1, lc2 and lost in the order lc2, lc1, lc0.
+    Hearts hearts{3};
+    /// Hearts left; 3 at start.
+    int& lifeCounter = hearts.left;
     engine::Handle<engine::GameObject> lc2, lc1, lc0;
     /// The burst where a heart is lost (a root effect, removed after 2 s).
-    engine::Template kalpExpFx;
+    engine::Template& kalpExpFx = hearts.burst;
     /// `gs` speaks the word; `es` plays the right and wrong sounds.
     engine::Handle<engine::AudioSource> gs, es;
     std::shared_ptr<engine::AudioClip> dogruClip, yanlisClip;

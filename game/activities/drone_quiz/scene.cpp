@@ -13,6 +13,7 @@
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/effects.h"
+#include "game/activity/hearts.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/sounds.h"
 #include "game/activity/tutorials.h"
@@ -105,22 +106,6 @@ GameObject& buildDrone(Scene& scene, const std::string& name, Color face, Color 
     return drone;
 }
 
-// A heart icon's place in the row: the empty heart, with the full heart `lcN` over it.
-GameObject& buildHeart(Scene& scene, GameObject* row, int index, float x) {
-    auto& slot = engine::createUiObject(scene, "kalpYeri" + std::to_string(index), row, {88, 88});
-    slot.transform().localPosition = {x, 0, 0};
-    auto& empty = slot.addComponent<Image>();
-    empty.setSprite(icon(scene, Icon::HeartEmpty, 128));
-    empty.preserveAspect = true;
-    empty.raycastTarget = false;
-    auto& full = engine::createUiObject(scene, "lc" + std::to_string(index), &slot, {88, 88});
-    auto& img = full.addComponent<Image>();
-    img.setSprite(emoji(scene, "red-heart", Icon::Heart, 128));
-    img.preserveAspect = true;
-    img.raycastTarget = false;
-    return full;
-}
-
 // The aiming mark: four short bars around a dot, over the drones, taking no taps.
 GameObject& buildCrosshair(Scene& scene, GameObject* canvas) {
     auto& mark = engine::createUiObject(scene, "crosshair", canvas, {120, 120});
@@ -164,26 +149,6 @@ engine::Template poofTemplate() {
     return burstTemplate("poofFX", s, 45);
 }
 
-// Red pieces flying out of a lost heart, in world units (a root effect).
-engine::Template heartBurstTemplate() {
-    engine::ParticleSettings s;
-    s.count = 16;
-    s.lifetimeMin = 0.5f;
-    s.lifetimeMax = 0.9f;
-    s.speedMin = 1.5f;
-    s.speedMax = 3.2f;
-    s.gravity = {0, -5};
-    s.drag = 1.5f;
-    s.sizeMin = 0.14f;
-    s.sizeMax = 0.24f;
-    s.endSizeFactor = 0.4f;
-    s.palette = {look::kError, Color::hex(0xFF9AA2), look::kStar};
-    s.shape = engine::ParticleShape::Star;
-    s.emission = engine::EmissionShape::Circle;
-    s.emissionRadius = 0.2f;
-    return burstTemplate("kalpExpFx", s, 55);
-}
-
 }  // namespace
 
 void buildScene(Scene& scene, const ActivityKind& kind) {
@@ -225,7 +190,6 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     };
     ctrl.wrongFX = cardBurstTemplate(false);
     ctrl.poofFX = poofTemplate();
-    ctrl.kalpExpFx = heartBurstTemplate();
 
     auto& gs = scene.createObject("gs", &ctrlObj).addComponent<engine::AudioSource>();
     auto& es = scene.createObject("es", &ctrlObj).addComponent<engine::AudioSource>();
@@ -257,15 +221,11 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.yonergeAS = &yonergeAS;
     ctrl.yonergeSes = voice("yonergeDrone-1.mp3");
 
-    constexpr float kSide = 88, kGap = 14;
-    auto& hearts = engine::createUiObject(scene, "hearts", &hud, {3 * kSide + 2 * kGap, kSide});
-    placeAt(hearts, {1, 1}, {-(3 * kSide + 2 * kGap) / 2 - 190, -90});
-    GameObject* lc[3];
-    for (int i = 0; i < 3; ++i)
-        lc[i] = &buildHeart(scene, &hearts, i, -kSide - kGap + i * (kSide + kGap));
-    ctrl.lc0 = lc[0];
-    ctrl.lc1 = lc[1];
-    ctrl.lc2 = lc[2];
+    auto& hearts = buildHearts(scene, &hud, ctrl.hearts, 3);
+    placeAt(hearts, {1, 1}, {-(3 * 88 + 2 * 14) / 2.0f - 190, -90});
+    ctrl.lc0 = ctrl.hearts.icons[0];
+    ctrl.lc1 = ctrl.hearts.icons[1];
+    ctrl.lc2 = ctrl.hearts.icons[2];
     hud.hide();
     ctrl.playcanvas = &hud;
 
@@ -281,7 +241,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     if (ctrl.scoreImage) ctrl.scoreImage->setSprite(ctrl.scoreSprites[0]);
 
     auto& tutorialObj = scene.createObject("droneTutorial");
-    auto& tutorial = tutorialObj.addComponent<droneTutorial>();
+    auto& tutorial = tutorialObj.addComponent<droneTutorial>(kind);
     tutorial.controller = &ctrlObj;
     buildInfoPanel(
         scene, parts, tutorial,

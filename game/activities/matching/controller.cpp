@@ -22,15 +22,15 @@ ActivityTraits matchingTraits(const ActivityKind& kind) {
     t.setsOrientation = true;
     t.resetsTimeScale = true;
     t.takesScreenWidth = true;
-    t.playEffectScale = engine::Vec3{35, 35, 1};
+    t.playEffectScale = 0.35f;
     t.hasOyunBasladiMi = true;
     t.countdown = Countdown::PerActivity;
     t.countdownHoldsInMenu = true;
     t.touchOutsideCloses = true;
     t.waitAfterBurstSec = 0.5;
     t.scoreDisplay = ScoreDisplay::NegativeToZero;
-    t.confettiScale = {40, 40, 1};
-    t.starsScale = {35, 35, 1};
+    t.confettiScale = 0.4f;
+    t.starsScale = 0.35f;
     return t;
 }
 

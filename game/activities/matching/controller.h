@@ -132,8 +132,8 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
     engine::GameObject* deal(const sorular& q, bool wordCard);
 };
 
-/// On every word card: follows the pointer while dragged, judges what the card overlaps at
-/// each physics step, and on release locks the card into its picture, or sends it home.
+/// On every word card, dragged as a DragGlide: judges what the card overlaps at each physics
+/// step, and on release locks the card into its picture, or sends it home.
 class eslestirDrag : public DragGlide {
   public:
     const char* typeName() const override { return "eslestirDrag"; }
@@ -145,20 +145,19 @@ class eslestirDrag : public DragGlide {
     /// The picture card's shape that gave the verdict 1.
     engine::Handle<engine::Collider> col;
 
-    bool wantsPointer() const override { return true; }
     void awake() override;
-    void onBeginDrag(const engine::PointerEvent& e) override;
-    void onDrag(const engine::PointerEvent& e) override;
-    void onEndDrag(const engine::PointerEvent& e) override;
     void onTriggerEnter(engine::Collider& other) override { judge(other); }
     void onTriggerStay(engine::Collider& other) override { judge(other); }
     void onTriggerExit(engine::Collider& other) override;
 
+  protected:
+    bool canDrag() const override;
+    void onLift() override;
+    void onRelease() override;
+
   private:
     eslestirController* controller() const;
     void judge(engine::Collider& other);
-    void backHome();
-    bool dragging_ = false;
 };
 
 /// Builds the "HWL01" scene (the kinds table registers it).

@@ -3,7 +3,6 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/camera.h"
 #include "engine/ui/grid_layout.h"
 #include "game/activities/matching/controller.h"
 
@@ -17,28 +16,24 @@ void eslestirDrag::awake() {
     canvas = s.find("Canvas");
     textParent = s.find("textParent");
     imgParent = s.find("imgParent");
+    // Under the canvas itself the card is drawn over both grids.
+    front = canvas;
 }
 
 eslestirController* eslestirDrag::controller() const {
     return control ? control->getComponent<eslestirController>() : nullptr;
 }
 
-void eslestirDrag::onBeginDrag(const engine::PointerEvent&) {
+bool eslestirDrag::canDrag() const {
     // After the end the scoreboard owns the screen; the cards stay where they are.
-    if (auto* c = controller(); c && c->oyunBitti) return;
-    dragging_ = true;
+    const eslestirController* c = controller();
+    return !c || !c->oyunBitti;
+}
+
+void eslestirDrag::onLift() {
     for (GameObject* grid : {textParent.get(), imgParent.get()})
         if (grid)
             if (auto* layout = grid->getComponent<engine::GridLayout>()) layout->setEnabled(false);
-    // Under the canvas itself the card is drawn over both grids.
-    if (canvas) gameObject().setParent(canvas.get(), true);
-    shouldLerp = false;
-}
-
-void eslestirDrag::onDrag(const engine::PointerEvent& e) {
-    if (!dragging_) return;
-    const engine::Vec3 p = engine::Camera::main(scene()).screenToWorld(e.screenPosition, 0);
-    transform().setPosition({p.x, p.y, p.z + 10});
 }
 
 void eslestirDrag::judge(engine::Collider& other) {
@@ -65,21 +60,12 @@ void eslestirDrag::onTriggerExit(engine::Collider&) {
     ansright = 0;
 }
 
-void eslestirDrag::backHome() {
-    if (textParent) gameObject().setParent(textParent.get(), true);
-    const engine::Vec3 p = transform().localPosition;
-    bi = {p.x, p.y};
-}
-
-void eslestirDrag::onEndDrag(const engine::PointerEvent&) {
-    if (!dragging_) return;
-    dragging_ = false;
+void eslestirDrag::onRelease() {
     eslestirController* c = controller();
     if (ansright == -1) {
         if (c && c->as_ && c->no) c->as_->playOneShot(c->no);  // an effect: at once
-        backHome();
         if (c) c->yanlisCevap();
-        startLerping();
+        glideHome(textParent.get());
         return;
     }
     if (ansright == 1 && col && col->gameObject().name == gameObject().name) {
@@ -98,8 +84,7 @@ void eslestirDrag::onEndDrag(const engine::PointerEvent&) {
         if (c) c->cevapDogru();
         return;
     }
-    backHome();
-    startLerping();
+    glideHome(textParent.get());
 }
 
 }  // namespace game::matching

@@ -249,7 +249,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.yonerge = voice("tutorialEsbul-2.mp3");
 
     auto& tutorialObj = scene.createObject("esbulTutorial");
-    auto& tutorial = tutorialObj.addComponent<esbulTutorial>();
+    auto& tutorial = tutorialObj.addComponent<esbulTutorial>(kind);
     // The hand drags from the second word card down to the third picture.
     const float wordX = -wordsSize.x / 2 + kWord.x * 1.5f + kWordGap;
     const float pictureX = -picturesSize.x / 2 + kPicture.x * 2.5f + 2 * kPictureGap;

@@ -1,5 +1,6 @@
 // The spoken tutorial: typing pace, the waits for the voice and the animation, the settings key,
 // and the information panel.
+#include "game/activities/kinds.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/tutorials.h"
 #include "game/catalogue/settings_keys.h"
@@ -15,6 +16,24 @@ std::shared_ptr<AudioClip> silenceOf(double sec) {
     return AudioClip::fromSamples(samples.data(), samples.size(), 44100, "voice");
 }
 
+const game::ActivityKind& kind(const char* code) {
+    const game::ActivityKind* k = game::findActivityKind(code);
+    EXPECT_TRUE(k) << code;
+    return *k;
+}
+
+// The kind each tutorial class plays in.
+template <class T>
+constexpr const char* kCode = nullptr;
+template <>
+constexpr const char* kCode<game::kartTutorial> = "MGL01";
+template <>
+constexpr const char* kCode<game::esbulTutorial> = "HWL01";
+template <>
+constexpr const char* kCode<game::droneTutorial> = "DQQ01";
+template <>
+constexpr const char* kCode<game::sesKomuTutorial> = "HSS01";
+
 const std::string k25 = "Kartlara iyi bak, haydi!!";  // 25 characters
 
 class TutorialTest : public ActivityTest {
@@ -25,7 +44,7 @@ class TutorialTest : public ActivityTest {
     void open(std::vector<game::TutorialLine> lines, bool withInfo = false, int hintLine = -1) {
         SceneManager::registerScene("TUT", [lines, withInfo, hintLine](Scene& s) {
             game::ActivityScene parts = game::buildActivityScene(s);
-            auto& t = s.createObject("tutorial").addComponent<T>();
+            auto& t = s.createObject("tutorial").addComponent<T>(kind(kCode<T>));
             auto& hint = game::buildTapHint(s, parts.tutorial, {0, 0});
             auto withHint = lines;
             if (hintLine >= 0) withHint[static_cast<size_t>(hintLine)].animation = &hint;
@@ -138,21 +157,30 @@ TEST_F(TutorialTest, TheInformationPanelHoldsTheTypingOnlyWhereTheTutorialSaysSo
     }
 }
 
-TEST_F(TutorialTest, EveryActivityHasItsOwnKey) {
-    const std::pair<std::unique_ptr<TutorialController>, const char*> all[] = {
-        {std::make_unique<game::kartTutorial>(), "tutorialKart"},
-        {std::make_unique<game::esbulTutorial>(), "tutorialEsbul"},
-        {std::make_unique<game::droneTutorial>(), "tutorialDrone"},
-        {std::make_unique<game::heceCumleTutorial>(), "heceCumleTutorial"},
-        {std::make_unique<game::kargoTutorial>(), "kargoTutorial"},
-        {std::make_unique<game::marioPlatformTutorial>(), "marioPlatformTutorial"},
-        {std::make_unique<game::silingShotTutorial>(), "tutorialSlingShot"},
-        {std::make_unique<game::spacePlatformTutorial>(), "tutorialSpacePlatform"},
-        {std::make_unique<game::spaceWordTutorial>(), "spaceWordTutorial"},
-        {std::make_unique<game::sesKomuTutorial>(), "sesKomuTutorial"},
+TEST_F(TutorialTest, EveryActivityReadsItsOwnKeyFromItsKind) {
+    using game::ActivityKind;
+    struct Case {
+        std::unique_ptr<TutorialController> tutorial;
+        const char* key;
     };
-    for (const auto& [t, key] : all) EXPECT_EQ(t->settingsKey(), key) << t->typeName();
-    EXPECT_EQ(all[0].first->infoMode(), game::TutorialInfo::None);
+    const Case all[] = {
+        {std::make_unique<game::kartTutorial>(kind("MGL01")), "tutorialKart"},
+        {std::make_unique<game::esbulTutorial>(kind("HWL01")), "tutorialEsbul"},
+        {std::make_unique<game::droneTutorial>(kind("DQQ01")), "tutorialDrone"},
+        {std::make_unique<game::heceCumleTutorial>(kind("COW01")), "heceCumleTutorial"},
+        {std::make_unique<game::kargoTutorial>(kind("KKW01")), "kargoTutorial"},
+        {std::make_unique<game::marioPlatformTutorial>(kind("PGG02")), "marioPlatformTutorial"},
+        {std::make_unique<game::silingShotTutorial>(kind("SR01")), "tutorialSlingShot"},
+        {std::make_unique<game::spacePlatformTutorial>(kind("PGG01")), "tutorialSpacePlatform"},
+        {std::make_unique<game::spaceWordTutorial>(kind("SWR01")), "spaceWordTutorial"},
+        {std::make_unique<game::sesKomuTutorial>(kind("HSS01")), "sesKomuTutorial"},
+    };
+    for (const Case& c : all) EXPECT_EQ(c.tutorial->settingsKey(), c.key) << c.tutorial->typeName();
+    EXPECT_EQ(all[0].tutorial->infoMode(), game::TutorialInfo::None);
+    // A class takes whatever key its row gives.
+    ActivityKind other = kind("MGL01");
+    other.tutorialKey = "baskaAnahtar";
+    EXPECT_EQ(game::kartTutorial(other).settingsKey(), "baskaAnahtar");
 }
 
 }  // namespace
