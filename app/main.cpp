@@ -57,6 +57,14 @@ std::string assetDir() {
     return KELIME_ASSET_DIR;
 }
 
+// The output is the renderer's drawable in pixels (more than the window's points on HiDPI).
+void syncOutputSize(SDL_Window* window, Renderer& renderer) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer.sdl(), &w, &h) != 0 || w <= 0 || h <= 0)
+        SDL_GetWindowSize(window, &w, &h);
+    if (w > 0 && h > 0) Screen::setSize(w, h);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
     SDL_Window* window = nullptr;
     std::unique_ptr<Renderer> renderer;
     if (opts.headless) {
-        renderer = Renderer::createSoftware(opts.width, opts.height);
+        renderer = Renderer::createSoftware();  // follows Screen: the turned frame, resizes
     } else {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -139,10 +147,9 @@ int main(int argc, char** argv) {
                        " (try --headless)");
             return 2;
         }
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        Screen::setSize(w, h);
         renderer = Renderer::createForWindow(window, true);
+        // HiDPI: the frame is drawn at the drawable size, not at the window's point size.
+        if (renderer) syncOutputSize(window, *renderer);
     }
     if (!renderer) {
         log::error("no renderer could be made");
@@ -188,8 +195,27 @@ int main(int argc, char** argv) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) Application::quit();
-            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                Screen::setSize(ev.window.data1, ev.window.data2);
+            if (ev.type == SDL_WINDOWEVENT) {
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        syncOutputSize(window, *renderer);
+                        break;
+                    // As a phone app sent to the background: the game pauses, sound holds.
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        host.setFocused(false);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        host.setFocused(true);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (ev.type == SDL_APP_WILLENTERBACKGROUND) host.setFocused(false);
+            if (ev.type == SDL_APP_DIDENTERFOREGROUND) host.setFocused(true);
             Input::handleEvent(ev);
         }
         if (streamed && !stream.closed()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
@@ -16,11 +17,118 @@ bool mixerLive(uint32_t generation) {
     return AudioBackend::kind() == AudioBackendKind::Mixer &&
            generation == AudioBackend::generation();
 }
+
+// Left alive to the end of the process, so a player destroyed late can still leave them.
+std::vector<AudioPlayer*>& allPlayers() {
+    static auto* players = new std::vector<AudioPlayer*>;
+    return *players;
+}
+
+float gDuckLevel = 0.35f;
+bool gApplicationPaused = false;
 }  // namespace
+
+// The one channel voices speak on: who speaks now and who waits, in the order they asked.
+class VoiceChannel {
+  public:
+    static inline AudioPlayer* speaking = nullptr;
+    static inline std::deque<AudioPlayer*>& waiting = *new std::deque<AudioPlayer*>;
+
+    static bool busy(const AudioPlayer* asking) {
+        return speaking && speaking != asking &&
+               (speaking->paused_ || speaking->sounding(speaking->main_));
+    }
+    static void leave(AudioPlayer* p) {
+        if (speaking == p) speaking = nullptr;
+        std::erase(waiting, p);
+        p->queued_ = false;
+    }
+    // Hands the channel on once the speaker has finished (a paused speaker keeps it).
+    static void pump() {
+        if (speaking && !speaking->paused_ && !speaking->sounding(speaking->main_))
+            speaking = nullptr;
+        while (!speaking && !waiting.empty()) {
+            AudioPlayer* next = waiting.front();
+            waiting.pop_front();
+            next->queued_ = false;
+            speaking = next;
+            next->startMain();
+        }
+    }
+};
+
+AudioPlayer::AudioPlayer() {
+    allPlayers().push_back(this);
+}
 
 AudioPlayer::~AudioPlayer() {
     stop();
+    std::erase(allPlayers(), this);
     AudioBackend::releaseChannel(channel_, channelGeneration_);
+}
+
+void AudioPlayer::leaveVoiceChannel() {
+    const bool wasSpeaking = VoiceChannel::speaking == this;
+    VoiceChannel::leave(this);
+    if (wasSpeaking) VoiceChannel::pump();
+}
+
+void AudioPlayer::startMain() {
+    main_.clip = clip_;
+    main_.loop = loop_;
+    lastClip_ = clip_;
+    lastPlayedAt_ = Time::time();
+    lastPlayedRealtime_ = Time::realtime();
+    start(main_, mainChannel());
+}
+
+void AudioPlayer::setRole(AudioRole role) {
+    if (role == role_) return;
+    stop();
+    role_ = role;
+    duck_ = 1;
+}
+
+float AudioPlayer::effectiveVolume() const {
+    if (mute_ || gApplicationPaused) return 0;
+    return std::clamp(volume_ * (role_ == AudioRole::Music ? duck_ : 1.0f), 0.0f, 1.0f);
+}
+
+bool AudioPlayer::voiceSpeaking() {
+    AudioPlayer* p = VoiceChannel::speaking;
+    return p && !p->paused_ && p->sounding(p->main_);
+}
+
+size_t AudioPlayer::voicesQueued() {
+    return VoiceChannel::waiting.size();
+}
+
+void AudioPlayer::setDuckLevel(float level) {
+    gDuckLevel = std::clamp(level, 0.0f, 1.0f);
+}
+
+float AudioPlayer::duckLevel() {
+    return gDuckLevel;
+}
+
+bool AudioPlayer::applicationPaused() {
+    return gApplicationPaused;
+}
+
+void AudioPlayer::setApplicationPaused(bool paused) {
+    if (paused == gApplicationPaused) return;
+    gApplicationPaused = paused;
+    for (AudioPlayer* p : allPlayers()) {
+        if (paused && !p->paused_ && p->isPlaying()) {
+            p->pause();
+            p->heldByApplication_ = true;
+        } else if (!paused && p->heldByApplication_) {
+            p->heldByApplication_ = false;
+            p->unPause();
+        }
+        p->applyVolume(p->main_);
+        for (auto& v : p->oneShots_) p->applyVolume(v);
+    }
 }
 
 int AudioPlayer::mainChannel() {
@@ -47,7 +155,7 @@ bool AudioPlayer::sounding(const Voice& v) const {
 
 void AudioPlayer::applyVolume(const Voice& v) const {
     if (v.channel < 0 || !mixerLive(v.generation)) return;
-    const float level = mute_ ? 0.0f : std::clamp(volume_ * v.volumeScale, 0.0f, 1.0f);
+    const float level = std::clamp(effectiveVolume() * v.volumeScale, 0.0f, 1.0f);
     Mix_Volume(v.channel, int(std::lround(level * MIX_MAX_VOLUME)));
 }
 
@@ -88,16 +196,29 @@ void AudioPlayer::reapOneShots() {
 void AudioPlayer::setClip(std::shared_ptr<AudioClip> clip) {
     if (clip == clip_) return;
     halt(main_, false);
+    if (role_ == AudioRole::Voice) leaveVoiceChannel();
     clip_ = std::move(clip);
 }
 
 void AudioPlayer::play() {
     unPause();  // held one-shots continue; the main clip restarts below
     halt(main_, false);
+    if (role_ == AudioRole::Voice) {
+        if (!clip_) {
+            leaveVoiceChannel();
+            return;
+        }
+        VoiceChannel::pump();
+        if (queued_) return;  // asked again while waiting: it keeps its place
+        if (VoiceChannel::busy(this)) {
+            queued_ = true;
+            VoiceChannel::waiting.push_back(this);
+            return;
+        }
+        VoiceChannel::speaking = this;
+    }
     if (!clip_) return;
-    main_.clip = clip_;
-    main_.loop = loop_;
-    start(main_, mainChannel());
+    startMain();
 }
 
 void AudioPlayer::pause() {
@@ -124,6 +245,7 @@ void AudioPlayer::unPause() {
 }
 
 void AudioPlayer::stop() {
+    if (role_ == AudioRole::Voice) leaveVoiceChannel();
     halt(main_, false);
     for (auto& v : oneShots_) halt(v, true);
     oneShots_.clear();
@@ -132,6 +254,7 @@ void AudioPlayer::stop() {
 
 bool AudioPlayer::isPlaying() const {
     if (paused_) return false;
+    if (queued_) return true;
     if (sounding(main_)) return true;
     return std::any_of(oneShots_.begin(), oneShots_.end(),
                        [&](const Voice& v) { return sounding(v); });
@@ -140,6 +263,9 @@ bool AudioPlayer::isPlaying() const {
 void AudioPlayer::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     if (!clip) return;
     reapOneShots();
+    lastClip_ = clip;
+    lastPlayedAt_ = Time::time();
+    lastPlayedRealtime_ = Time::realtime();
     Voice v;
     v.clip = std::move(clip);
     v.volumeScale = volumeScale;
@@ -185,6 +311,17 @@ void AudioPlayer::setLoop(bool loop) {
 }
 
 void AudioPlayer::update() {
+    VoiceChannel::pump();
+    if (role_ == AudioRole::Music) {
+        // Eased over about a sixth of a second at 60 frames a second, so the music never jumps.
+        const float target = voiceSpeaking() ? gDuckLevel : 1.0f;
+        if (duck_ != target) {
+            duck_ =
+                duck_ < target ? std::min(target, duck_ + 0.1f) : std::max(target, duck_ - 0.1f);
+            applyVolume(main_);
+            for (auto& v : oneShots_) applyVolume(v);
+        }
+    }
     if (!loopAfterRest_) return;
     if (!main_.active || !main_.loop || main_.channel < 0 || !mixerLive(main_.generation)) {
         loopAfterRest_ = false;

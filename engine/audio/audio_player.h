@@ -1,5 +1,6 @@
 #pragma once
-// Playback of clips on one source: a main clip (play, pause, stop, loop) and overlapping one-shots.
+// Playback of clips on one source: a main clip (play, pause, stop, loop) and overlapping one-shots,
+// with a role (effect, voice, music) that keeps voices from talking over each other.
 // With the mixer the source owns one mixer channel (one-shots borrow more); with the null
 // backend positions run on the engine clock (Time::realtime()), so "wait until it has stopped"
 // takes the clip's length in engine time, headless or not. Game thread only.
@@ -11,9 +12,17 @@
 
 namespace engine {
 
+/// What a player's sound is, for the rules that keep speech clear:
+///  - Effect: plays at once, over anything (taps, pops, the confetti);
+///  - Voice: speech (tutorial lines, instructions, a question's word). Voices share one channel:
+///    a voice asked to play while another is speaking waits its turn, in the order asked, and
+///    counts as playing while it waits, so "wait until it has finished" waits for it too;
+///  - Music: plays at once, and ducks (sinks to duckLevel()) while a voice speaks.
+enum class AudioRole { Effect, Voice, Music };
+
 class AudioPlayer {
   public:
-    AudioPlayer() = default;
+    AudioPlayer();
     ~AudioPlayer();
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
@@ -54,8 +63,36 @@ class AudioPlayer {
     /// Seconds into the main clip (wrapped for a looping clip; 0 when stopped).
     double time() const;
 
-    /// Once per frame (AudioSource calls it): with the mixer, carries a clip whose looping was
-    /// switched on mid-pass over into its looping play.
+    /// See AudioRole. Set before playing; changing it stops what plays.
+    void setRole(AudioRole role);
+    AudioRole role() const { return role_; }
+    /// A voice waiting for another one to finish (isPlaying() is true meanwhile).
+    bool isQueued() const { return queued_; }
+    /// The volume the sound has now: volume() after muting, ducking and an application pause.
+    float effectiveVolume() const;
+
+    /// The last clip this player started (main clip or one-shot) and when, on the game clock
+    /// (Time::time()) and the engine clock (Time::realtime()); null before the first.
+    const std::shared_ptr<AudioClip>& lastClip() const { return lastClip_; }
+    double lastPlayedAt() const { return lastPlayedAt_; }
+    double lastPlayedRealtime() const { return lastPlayedRealtime_; }
+
+    /// True while some voice is speaking (not merely waiting).
+    static bool voiceSpeaking();
+    /// Voices waiting for the channel.
+    static size_t voicesQueued();
+    /// What music sinks to under a voice, as a fraction of its volume (0..1, default 0.35).
+    static void setDuckLevel(float level);
+    static float duckLevel();
+    /// The application lost (true) or regained (false) the foreground: every sounding player
+    /// is held where it is and new sounds are silent until it comes back, when the held ones
+    /// continue.
+    static void setApplicationPaused(bool paused);
+    static bool applicationPaused();
+
+    /// Once per frame (AudioSource calls it): hands the voice channel to the next waiting voice
+    /// when the speaking one has finished, eases music ducking, and, with the mixer, carries a
+    /// clip whose looping was switched on mid-pass over into its looping play.
     void update();
 
   private:
@@ -77,7 +114,17 @@ class AudioPlayer {
     void reapOneShots();
     int mainChannel();
 
+    friend class VoiceChannel;
+    void startMain();
+    void leaveVoiceChannel();
+
     std::shared_ptr<AudioClip> clip_;
+    AudioRole role_ = AudioRole::Effect;
+    bool queued_ = false;
+    bool heldByApplication_ = false;
+    float duck_ = 1;  // music: the ducking factor now, eased towards its target each update
+    std::shared_ptr<AudioClip> lastClip_;
+    double lastPlayedAt_ = 0, lastPlayedRealtime_ = 0;
     bool loop_ = false;
     float volume_ = 1;
     bool mute_ = false;

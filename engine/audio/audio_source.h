@@ -37,6 +37,11 @@ class AudioSource : public Component {
     bool mute() const { return player_.mute(); }
     /// Seconds into the main clip.
     double time() const { return player_.time(); }
+    /// Effect, Voice (one at a time, queued) or Music (ducks under a voice); see AudioRole.
+    void setRole(AudioRole role) { player_.setRole(role); }
+    AudioRole role() const { return player_.role(); }
+    /// A voice waiting for the one speaking to finish.
+    bool isQueued() const { return player_.isQueued(); }
     AudioPlayer& player() { return player_; }
 
     void start() override;

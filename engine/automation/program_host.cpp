@@ -1,8 +1,11 @@
 #include "engine/automation/program_host.h"
 
+#include "engine/audio/audio_player.h"
 #include "engine/automation/state_dump.h"
 #include "engine/core/scene_manager.h"
 #include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/platform/screen.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
 
@@ -18,6 +21,26 @@ std::optional<Vec2> ProgramHost::screenCenter(GameObject& obj) {
     // right after objects moved): place everything first so the tap lands where it will be drawn.
     obj.scene().service<EventSystem>().updateLayout();
     return objectScreenCenter(obj);
+}
+
+void ProgramHost::setFocused(bool focused) {
+    const bool paused = !focused;
+    if (!Application::setPaused(paused)) return;
+    AudioPlayer::setApplicationPaused(paused);
+    Scene* scene = SceneManager::active();
+    if (!scene) return;
+    // Collected first: a handler may create or destroy objects.
+    std::vector<Handle<Component>> targets;
+    scene->forEach([&](GameObject& g) {
+        for (auto& c : g.components())
+            if (!c->isDestroyed() && c->isActiveAndEnabled()) targets.emplace_back(c.get());
+    });
+    for (auto& h : targets)
+        if (Component* c = h.get()) c->onApplicationPause(paused);
+}
+
+void ProgramHost::resize(int width, int height) {
+    Screen::setSize(width, height);
 }
 
 void ProgramHost::pointer(int phase, Vec2 px) {

@@ -21,6 +21,12 @@ class ProgramHost : public AutomationHost {
     bool setSetting(const std::string& key, const nlohmann::json& value,
                     std::string& error) override;
     std::optional<std::string> textOf(GameObject& obj) override;
+    /// Foreground and background as the window reports them: records Application::paused(),
+    /// holds or continues every sound, and tells the active scene's components
+    /// (onApplicationPause). Repeats of the current state do nothing.
+    void setFocused(bool focused) override;
+    /// A new output size (the window's drawable, or the headless surface).
+    void resize(int width, int height) override;
 
   private:
     Renderer& renderer_;

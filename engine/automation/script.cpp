@@ -12,9 +12,9 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kKinds[] = {"wait",       "waitRealtime", "waitUntil", "tap", "tapAt",
-                              "press",      "release",      "drag",      "key", "axis",
-                              "screenshot", "dump",         "expect",    "set", "quit"};
+const char* const kKinds[] = {
+    "wait", "waitRealtime", "waitUntil", "tap",    "tapAt", "press", "release", "drag",  "key",
+    "axis", "screenshot",   "dump",      "expect", "set",   "quit",  "focus",   "resize"};
 
 const char* const kModifiers[] = {"nth", "to", "seconds", "timeout"};
 
@@ -83,6 +83,13 @@ std::string checkCommand(const std::string& kind, const json& o) {
         return "";
     }
     if (kind == "quit") return v == true ? "" : "wants true";
+    if (kind == "focus") return v.is_boolean() ? "" : "wants true or false";
+    if (kind == "resize")
+        return v.is_array() && v.size() == 2 && v[0].is_number_integer() &&
+                       v[1].is_number_integer() && v[0] > 0 && v[1] > 0 && v[0] <= 8192 &&
+                       v[1] <= 8192
+                   ? ""
+                   : "wants [width, height] in pixels (1 to 8192)";
     return "unknown command";
 }
 
@@ -382,6 +389,14 @@ bool ScriptRunner::step(const ScriptCommand& c) {
     }
     if (k == "quit") {
         quit_ = true;
+        return true;
+    }
+    if (k == "focus") {
+        host_.setFocused(v.get<bool>());
+        return true;
+    }
+    if (k == "resize") {
+        host_.resize(v[0].get<int>(), v[1].get<int>());
         return true;
     }
     fail(c, "unknown command " + k, Status::BadScript);

@@ -41,6 +41,10 @@ class AutomationHost {
                             std::string& error) = 0;
     /// The text shown by `obj` (a Text component), if it has one.
     virtual std::optional<std::string> textOf(GameObject& obj) = 0;
+    /// The window gains (true) or loses (false) the focus, as when the pupil switches apps.
+    virtual void setFocused(bool) {}
+    /// The window's drawable becomes `width` x `height` pixels, as a user's resize would make it.
+    virtual void resize(int, int) {}
 };
 
 /// Runs a parsed script against the active scene, one step per frame start.

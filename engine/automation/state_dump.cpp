@@ -11,6 +11,8 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/platform/app_paths.h"
+#include "engine/platform/application.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
@@ -64,6 +66,31 @@ std::optional<Vec2> objectScreenCenter(GameObject& obj) {
     return Vec2{s.x, s.y};
 }
 
+std::optional<Rect> objectScreenRect(GameObject& obj) {
+    CameraView view = Camera::mainView(obj.scene());
+    Vec2 corners[4];
+    if (auto* rt = obj.getComponent<RectTransform>()) {
+        rt->worldCorners(corners);
+    } else if (auto* sr = obj.getComponent<SpriteRenderer>()) {
+        Rect b = sr->worldBounds();
+        corners[0] = {b.x, b.y};
+        corners[1] = {b.x, b.yMax()};
+        corners[2] = {b.xMax(), b.yMax()};
+        corners[3] = {b.xMax(), b.y};
+    } else {
+        return std::nullopt;
+    }
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (Vec2 c : corners) {
+        Vec3 s = view.worldToScreen({c.x, c.y, 0});
+        x0 = std::min(x0, s.x);
+        y0 = std::min(y0, s.y);
+        x1 = std::max(x1, s.x);
+        y1 = std::max(y1, s.y);
+    }
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 std::optional<std::string> objectText(GameObject& obj) {
     if (auto* t = obj.getComponent<Text>()) return t->plainText();
     return std::nullopt;
@@ -80,6 +107,8 @@ json objectJson(GameObject& obj) {
     if (auto c = objectScreenCenter(obj))
         j["screen"] = json::array({std::round(c->x), std::round(c->y)});
     if (auto s = objectWorldSize(obj)) j["size"] = json::array({r3(s->x), r3(s->y)});
+    if (auto r = objectScreenRect(obj))
+        j["screenRect"] = json::array({r3(r->x), r3(r->y), r3(r->w), r3(r->h)});
     if (auto t = objectText(obj)) j["text"] = *t;
     if (auto* sr = obj.getComponent<SpriteRenderer>()) {
         if (sr->sprite) j["sprite"] = sr->sprite->name;
@@ -92,11 +121,24 @@ json objectJson(GameObject& obj) {
         j["color"] = color(t->color);
     }
     if (auto* b = obj.getComponent<Button>()) j["interactable"] = b->interactable();
-    if (auto* src = obj.getComponent<AudioSource>(); src && src->clip()) {
-        std::string clip = src->clip()->name();
-        if (auto slash = clip.find_last_of('/'); slash != std::string::npos)
-            clip = clip.substr(slash + 1);
-        j["audio"] = {{"clip", clip}, {"playing", src->isPlaying()}};
+    if (auto* src = obj.getComponent<AudioSource>();
+        src && (src->clip() || src->player().lastClip())) {
+        auto fileName = [](const std::string& clip) {
+            auto slash = clip.find_last_of('/');
+            return slash == std::string::npos ? clip : clip.substr(slash + 1);
+        };
+        json a = {{"clip", src->clip() ? fileName(src->clip()->name()) : ""},
+                  {"playing", src->isPlaying()}};
+        if (src->isQueued()) a["queued"] = true;
+        if (src->role() != AudioRole::Effect)
+            a["role"] = src->role() == AudioRole::Voice ? "voice" : "music";
+        if (src->role() == AudioRole::Music) a["volume"] = r3(src->player().effectiveVolume());
+        // One-shots leave no main clip behind: the last clip started tells a script what sounded.
+        if (const auto& last = src->player().lastClip())
+            a["last"] = {{"clip", fileName(last->name())},
+                         {"time", r3(float(src->player().lastPlayedAt()))},
+                         {"realtime", r3(float(src->player().lastPlayedRealtime()))}};
+        j["audio"] = std::move(a);
     }
     if (auto* a = obj.getComponent<Animator>())
         j["animator"] = {{"state", a->currentState()}, {"time", r3(a->normalizedTime())}};
@@ -120,6 +162,13 @@ json stateDumpJson() {
     d["realtime"] = Time::realtime();
     d["frame"] = Time::frameCount();
     d["timeScale"] = Time::timeScale();
+    // The frame scripts measure positions in, and how it sits in the window.
+    const PixelRect vp = Screen::viewport();
+    d["screen"] = {{"width", Screen::width()},
+                   {"height", Screen::height()},
+                   {"output", json::array({Screen::outputWidth(), Screen::outputHeight()})},
+                   {"viewport", json::array({vp.x, vp.y, vp.w, vp.h})},
+                   {"focused", !Application::paused()}};
     // The store writes its file on every change, so the file is the store.
     d["settings"] = json::object();
     if (const std::string& sp = Settings::instance().path(); !sp.empty()) {

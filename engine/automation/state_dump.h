@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/render/render_types.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ bool writeStateDump(const std::string& path, std::string& error);
 std::optional<Vec2> objectScreenCenter(GameObject& obj);
 /// Size in world units of what the object shows (UI rect, sprite), if anything.
 std::optional<Vec2> objectWorldSize(GameObject& obj);
+/// The screen pixels an object covers (UI rect or sprite bounds, turned and scaled), as the
+/// bounding box x, y (top-left), width, height in frame pixels; none without a rect or sprite.
+std::optional<Rect> objectScreenRect(GameObject& obj);
 /// The text the object shows (its Text component), if it has one.
 std::optional<std::string> objectText(GameObject& obj);
 /// Writes a settings value as the game would: an integer as an int, a text as a text.

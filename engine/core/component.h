@@ -52,6 +52,8 @@ class Component : public Object {
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    /// The program went to the background (true: focus lost, minimised) or came back (false).
+    virtual void onApplicationPause(bool /*paused*/) {}
 
     // Pointer callbacks, dispatched by the UI hit test to the element that took the press.
     virtual void onPointerDown(const PointerEvent&) {}

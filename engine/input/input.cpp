@@ -330,17 +330,18 @@ void Input::handleEvent(const SDL_Event& ev) {
         std::erase_if(s.sources,
                       [&](auto& src) { return src.first == std::make_pair(dev, finger); });
     };
-    // Mouse coordinates are window points; the output may have more pixels (high DPI).
+    // Mouse coordinates are window points; the output may have more pixels (high DPI), and the
+    // frame may be letterboxed in it.
     auto mousePixels = [](uint32_t windowId, int x, int y) {
         Vec2 p{float(x), float(y)};
         if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(w, &ww, &wh);
             if (ww > 0 && wh > 0)
-                p = {p.x * float(Screen::width()) / float(ww),
-                     p.y * float(Screen::height()) / float(wh)};
+                p = {p.x * float(Screen::outputWidth()) / float(ww),
+                     p.y * float(Screen::outputHeight()) / float(wh)};
         }
-        return p;
+        return Screen::outputToFrame(p);
     };
     Pending e{};
     switch (ev.type) {
@@ -385,7 +386,8 @@ void Input::handleEvent(const SDL_Event& ev) {
             int id = sourceId(ev.tfinger.touchId, ev.tfinger.fingerId, down);
             if (id < 0) return;
             e.id = id;
-            e.pos = {ev.tfinger.x * float(Screen::width()), ev.tfinger.y * float(Screen::height())};
+            e.pos = Screen::outputToFrame({ev.tfinger.x * float(Screen::outputWidth()),
+                                           ev.tfinger.y * float(Screen::outputHeight())});
             e.kind = down                      ? Pending::Press
                      : ev.type == SDL_FINGERUP ? Pending::Release
                                                : Pending::Move;

@@ -17,14 +17,24 @@ Vec3 CameraView::screenToWorld(Vec2 screenPx, float depth) const {
             (screenHeight * 0.5f - screenPx.y) / ppu + position.y, position.z + depth};
 }
 
-CameraView Camera::view() const {
+namespace {
+
+CameraView viewAtScreen(Vec3 position, float size, float referenceAspect, Color background) {
     CameraView v;
-    v.position = transform().position();
-    v.orthographicSize = orthographicSize > 0 ? orthographicSize : 5;
-    v.backgroundColor = backgroundColor;
+    v.position = position;
+    v.backgroundColor = background;
     v.screenWidth = Screen::width();
     v.screenHeight = Screen::height() > 0 ? Screen::height() : 1;
+    const float aspect = float(v.screenWidth) / float(v.screenHeight);
+    v.heightScale = referenceAspect > 0 && aspect < referenceAspect ? referenceAspect / aspect : 1;
+    v.orthographicSize = (size > 0 ? size : 5) * v.heightScale;
     return v;
+}
+
+}  // namespace
+
+CameraView Camera::view() const {
+    return viewAtScreen(transform().position(), orthographicSize, referenceAspect, backgroundColor);
 }
 
 namespace {
@@ -54,10 +64,10 @@ Camera& Camera::main(Scene& scene) {
 
 CameraView Camera::mainView(const Scene& scene) {
     if (Camera* c = findMain(scene)) return c->view();
-    CameraView v;
-    v.screenWidth = Screen::width();
-    v.screenHeight = Screen::height() > 0 ? Screen::height() : 1;
-    return v;
+    // The view a default camera would have.
+    const Camera defaults;
+    return viewAtScreen({0, 0, -10}, defaults.orthographicSize, defaults.referenceAspect,
+                        defaults.backgroundColor);
 }
 
 }  // namespace engine

@@ -11,7 +11,10 @@ class Scene;
 /// A camera's mapping for one output size: plain values, usable without a scene object.
 struct CameraView {
     Vec3 position{0, 0, -10};
+    /// Half the view height in world units, after widening for a narrow screen.
     float orthographicSize = 5;
+    /// How much taller than the camera's own size the view was made (1 at 16:9 and wider).
+    float heightScale = 1;
     Color backgroundColor = Color::hex(0x7CC8FF);
     int screenWidth = 1280;
     int screenHeight = 720;
@@ -31,8 +34,12 @@ struct CameraView {
 
 class Camera : public Component {
   public:
-    /// Half the view height in world units.
+    /// Half the view height in world units (at the reference aspect or wider).
     float orthographicSize = 5;
+    /// The narrowest aspect whose whole width stays in view: on a narrower screen (4:3, 16:10)
+    /// the view grows taller instead of losing its sides, so a scene made for 16:9 is never cut
+    /// off. 0: the height is fixed whatever the aspect.
+    float referenceAspect = 16.0f / 9.0f;
     /// What the frame is cleared with.
     Color backgroundColor = Color::hex(0x7CC8FF);
 

@@ -151,7 +151,10 @@ void Renderer::endFrame() {
     if (backend_ == Backend::Window) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        // The frame fills the output, or its letterbox when the output is portrait.
+        const PixelRect v = Screen::viewport();
+        const SDL_Rect dst{v.x, v.y, v.w, v.h};
+        SDL_RenderCopy(renderer_, target_, nullptr, Screen::letterboxed() ? &dst : nullptr);
         SDL_RenderPresent(renderer_);
     } else {
         SDL_RenderFlush(renderer_);
@@ -178,6 +181,21 @@ SDL_Surface* Renderer::readPixels() const {
 bool Renderer::screenshot(const std::string& path) const {
     SDL_Surface* frame = readPixels();
     if (!frame) return false;
+    if (followScreen_ && Screen::letterboxed() && width_ == Screen::width() &&
+        height_ == Screen::height()) {
+        // What the window shows: the frame in its letterbox.
+        SDL_Surface* shown = SDL_CreateRGBSurfaceWithFormat(
+            0, Screen::outputWidth(), Screen::outputHeight(), 32, SDL_PIXELFORMAT_RGBA32);
+        if (shown) {
+            SDL_FillRect(shown, nullptr, SDL_MapRGBA(shown->format, 0, 0, 0, 255));
+            const PixelRect v = Screen::viewport();
+            SDL_Rect dst{v.x, v.y, v.w, v.h};
+            SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(frame, nullptr, shown, &dst);
+            SDL_FreeSurface(frame);
+            frame = shown;
+        }
+    }
     int rc = IMG_SavePNG(frame, path.c_str());
     SDL_FreeSurface(frame);
     if (rc != 0) {

@@ -342,6 +342,18 @@ std::vector<std::vector<Part>> splitLongWord(TTF_Font* f, const std::vector<Part
 
 }  // namespace
 
+std::string keepTogether(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 4);
+    for (char c : text) {
+        if (c == ' ')
+            out += kNoBreakSpace;
+        else
+            out += c;
+    }
+    return out;
+}
+
 TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, float pixelScale) {
     TextLayout out;
     out.font = style.font;
@@ -390,7 +402,10 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
             pendingSpaces = 0;  // spaces at a soft break are not shown
             lineEmpty = true;
         }
-        if (wrap && w > maxW && maxW > 0) {
+        if (wrap && w > maxW && maxW > 0 && !style.breakWords) {
+            out.wordOverflow = true;
+            placeWord(word, w);
+        } else if (wrap && w > maxW && maxW > 0) {
             auto pieces = splitLongWord(f, word, maxW);
             for (size_t k = 0; k < pieces.size(); ++k) {
                 if (k > 0) lines.emplace_back();

@@ -64,8 +64,13 @@ struct TextStyle {
     Color color = Color::hex(0x2B2D42);
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
-    /// Break lines at spaces to fit the rectangle's width (a word wider than it is broken).
+    /// Break lines at spaces to fit the rectangle's width. Only ' ' breaks: a no-break space
+    /// (U+00A0, kNoBreakSpace) keeps a number and its unit together ("1,6 MB").
     bool wrap = true;
+    /// A word wider than the line is broken between letters. Off: it stays whole and runs past
+    /// the rectangle, and the layout says so (TextLayout::wordOverflow), so the caller can
+    /// shrink the text instead; a word broken inside itself reads as two words.
+    bool breakWords = true;
     /// Apply <color=...> tags.
     bool richText = true;
     /// Multiplies the font's line height.
@@ -91,7 +96,14 @@ struct TextLayout {
     int lineCount = 0;
     /// Width of the widest line and total height, in local units.
     Vec2 extent;
+    /// A word was wider than the line and, with breakWords off, left whole.
+    bool wordOverflow = false;
 };
+
+/// U+00A0 in UTF-8: a space that lines never break at.
+inline constexpr const char* kNoBreakSpace = "\xC2\xA0";
+/// `text` with its spaces made no-break spaces, so it never wraps inside ("1,6 MB").
+std::string keepTogether(std::string_view text);
 
 /// Lays `text` out in `rect` (local units, y up) with `style`. `pixelScale` is the number of
 /// screen pixels per local unit where it will be drawn, so glyphs are measured at the size they

@@ -29,7 +29,10 @@ void Canvas::fitToView(const CameraView& view) {
     RectTransform& rt = RectTransform::of(gameObject());
     float aspect =
         view.screenHeight > 0 ? float(view.screenWidth) / float(view.screenHeight) : 16.0f / 9;
-    float scale = 2 * view.orthographicSize / kReferenceHeight;
+    // A view widened for a narrow screen is taller, and so is the canvas: its reference units
+    // keep their size and corner anchors reach the real corners.
+    const float height = kReferenceHeight * (view.heightScale > 0 ? view.heightScale : 1);
+    float scale = 2 * view.orthographicSize / height;
     Transform& t = transform();
     t.localPosition.x = view.position.x;
     t.localPosition.y = view.position.y;
@@ -37,7 +40,7 @@ void Canvas::fitToView(const CameraView& view) {
     t.localRotationZ = 0;
     rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
     rt.pivot = {0.5f, 0.5f};
-    rt.sizeDelta = {kReferenceHeight * aspect, kReferenceHeight};
+    rt.sizeDelta = {height * aspect, height};
 }
 
 RectTransform* Canvas::rectTransform() const {

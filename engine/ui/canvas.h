@@ -1,10 +1,12 @@
 #pragma once
 // The root of a block of UI. A root canvas maps a 1920x1080 reference resolution onto the main
-// camera's view, matching the height: its object sits at the camera centre, its RectTransform is
-// (1080 * aspect) x 1080 reference units and its localScale is (2 * orthographicSize) / 1080 world
-// units per reference unit (10/1080 with the usual size 5). UI elements therefore live in the
-// same world space as sprites. The canvas is drawn as one block at its own sortingLayer /
-// sortingOrder, its elements in tree order (later children on top).
+// camera's view so that the whole 1920x1080 always fits: its object sits at the camera centre,
+// its RectTransform is (H * aspect) x H reference units, with H = 1080 on 16:9 and wider screens
+// and 1920 / aspect on narrower ones (1440 at 4:3, where the camera's view grows taller), and its
+// localScale is (2 * orthographicSize) / H world units per reference unit: 10/1080 with the usual
+// size 5 on every screen shape. UI elements therefore live in the same world space as sprites,
+// and corner anchors reach the real corners. The canvas is drawn as one block at its own
+// sortingLayer / sortingOrder, its elements in tree order (later children on top).
 #include <string>
 
 #include "engine/render/camera.h"

@@ -136,6 +136,12 @@ void ActivityController::pause() {
     openSequence_ = startCoroutine(buttonOpenAndClose(1));
 }
 
+void ActivityController::onApplicationPause(bool paused) {
+    // In play: past the start panel (it hides itself once play begins) and not yet ended.
+    const bool inPlay = !oyunBitti && (!playPanel || !playPanel->activeSelf());
+    if (paused && inPlay && !isPuause && solMenu) pause();
+}
+
 engine::Task ActivityController::buttonOpenAndClose(int x) {
     auto switchButtons = [this](bool on) {
         if (!solMenu) return;

@@ -104,6 +104,10 @@ class ActivityController : public engine::Behaviour {
     void checkPlayable();
     /// Bound to the pause button: opens the side menu.
     void pause();
+    /// The program went to the background (focus lost, minimised): an activity in play opens
+    /// its side menu, as the pause button would, so nothing runs on while the pupil is away;
+    /// on return it waits there for "Devam".
+    void onApplicationPause(bool paused) override;
     /// Bound to the side menu's close button (and the touch outside it): closes the side menu.
     /// After the end it does nothing beyond the controller's first resume step.
     void resume();

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
 #include "engine/ui/slider.h"
 #include "game/activity/effects.h"
 #include "game/activity/sounds.h"
@@ -189,6 +190,7 @@ ActivityScene buildActivityScene(Scene& scene, Backdrop backdrop) {
         spaceBackground(scene, *parts.background);
     parts.play = &makeStretched(scene, "oyunKatmani", parts.canvas);
     parts.hud = &makeStretched(scene, "hudKatmani", parts.canvas);
+    parts.hud->addComponent<engine::SafeArea>();  // corner buttons clear of cut-outs
     parts.panels = &makeStretched(scene, "panelKatmani", parts.canvas);
     parts.tutorial = &makeStretched(scene, "tutorialKatmani", parts.canvas);
     parts.menu = &makeStretched(scene, "menuKatmani", parts.canvas);
@@ -286,7 +288,13 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
         objs[i]->transform().localPosition = {layout[i].second.x + kShift, layout[i].second.y, 0};
     cover.transform().localPosition = {0, 0, 0};
 
-    for (engine::Button* b : {&resume, &music, &retry, &home}) b->setEnabled(false);
+    // One family: the captions share the size the longest one fits at.
+    auto captions = std::make_shared<engine::TextSizeGroup>();
+    for (engine::Button* b : {&resume, &music, &retry, &home}) {
+        b->setEnabled(false);
+        if (GameObject* label = b->gameObject().findChild("label"))
+            if (auto* t = label->getComponent<engine::Text>()) t->setSizeGroup(captions);
+    }
     engine::bindClick(resume, ctrl, [](ActivityController& c) { c.resume(); });
     engine::bindClick(music, ctrl, [](ActivityController& c) { c.muzikKapat(); });
     engine::bindClick(retry, ctrl, [](ActivityController& c) { c.retryGame(); });
@@ -428,6 +436,7 @@ GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityCo
 void buildControllerSounds(Scene& scene, const ActivityScene& parts, ActivityController& ctrl,
                            GameObject& owner) {
     auto& theme = scene.createObject("temeAS", &owner).addComponent<engine::AudioSource>();
+    theme.setRole(engine::AudioRole::Music);  // sinks further while a voice speaks
     theme.setClip(themeMusic());
     theme.setVolume(0.35f);  // the theme sits under the voices
     auto& confetti =
@@ -456,6 +465,7 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     text.style.hAlign = engine::HAlign::Left;
     text.gameObject().transform().localPosition = {85, 0, 0};
     auto& as = scene.createObject("tutorialAS", &panel).addComponent<engine::AudioSource>();
+    as.setRole(engine::AudioRole::Voice);
 
     TutorialController::konusmaMetni script;
     for (const TutorialLine& l : lines) {

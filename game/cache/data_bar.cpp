@@ -26,7 +26,8 @@ void dataBar::SetTime(float time, const std::string&) {
         fraction = s->normalizedValue();
     }
     colourFill(fraction);
-    if (auto* t = uyariText.get()) t->setText(kProgressMessage + indirilecekToplamBoyut);
+    if (auto* t = uyariText.get())
+        t->setText(kProgressMessage + engine::keepTogether(indirilecekToplamBoyut));
 }
 
 void dataBar::SetMaxValue(float value) {

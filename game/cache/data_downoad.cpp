@@ -158,7 +158,8 @@ void dataDownoad::downloadOnay() {
     if (auto* p = downloadOnayPanel.get()) p->show();
     std::string s = FormatSize(kalanIndirmeBoyutu.load(std::memory_order_relaxed));
     if (auto* t = downloadOnayAciklamaText.get())
-        t->setText("Güncellemenin toplam boyutu " + s + ". İndirmek istiyor musunuz?");
+        t->setText("Güncellemenin toplam boyutu " + engine::keepTogether(s) +
+                   ". İndirmek istiyor musunuz?");  // the number never wraps away from its unit
     if (auto* bar = indirmeBari.get()) bar->SetMaxTime(float(indirilecekToplamBoyut / kMiB));
 }
 

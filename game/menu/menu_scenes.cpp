@@ -298,6 +298,7 @@ void buildMenu(Scene& s) {
 
     auto& music = s.createObject("temeAS");
     auto& src = music.addComponent<engine::AudioSource>();
+    src.setRole(engine::AudioRole::Music);
     src.setClip(themeClip());
     src.setVolume(0.5f);
     m.temeAS = &src;

@@ -231,6 +231,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
 
     auto& gs = scene.createObject("gs", &ctrlObj).addComponent<engine::AudioSource>();
     auto& es = scene.createObject("es", &ctrlObj).addComponent<engine::AudioSource>();
+    gs.setRole(engine::AudioRole::Voice);  // the question's word waits for the tutorial
     ctrl.gs = &gs;
     ctrl.es = &es;
     ctrl.dogruClip = sfx("right");
@@ -254,6 +255,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& yonergeAS = scene.createObject("yonergeAS", &hud).addComponent<engine::AudioSource>();
     // The instruction is heard when the play HUD comes up.
     yonergeAS.playOnAwake = true;
+    yonergeAS.setRole(engine::AudioRole::Voice);
     ctrl.yonergeAS = &yonergeAS;
     ctrl.yonergeSes = voice("yonergeDrone-1.mp3");
 

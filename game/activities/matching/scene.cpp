@@ -6,6 +6,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/ui/bind.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/image.h"
@@ -231,13 +232,16 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
         fx.transform().localScale = {45, 45, 1};
         return fx;
     };
-    const float halfW = 5.0f * static_cast<float>(engine::Screen::width()) /
-                        static_cast<float>(std::max(1, engine::Screen::height()));
+    // The view's own width: on a narrow screen the view is widened to 16:9, not cut.
+    const float halfW = engine::Camera::mainView(scene).worldSize().x * 0.5f;
     const float x = halfW * 0.574f, y = 2.5f;
     ctrl.confetiPositions = {{-x, y, 0}, {x, y, 0}, {x, -y, 0}, {-x, -y, 0}};
 
     auto& as = scene.createObject("as_", &ctrlObj).addComponent<engine::AudioSource>();
     auto& word = scene.createObject("soruAS", &ctrlObj).addComponent<engine::AudioSource>();
+    // The instruction (on as_) and the word take turns with the tutorial's voice.
+    as.setRole(engine::AudioRole::Voice);
+    word.setRole(engine::AudioRole::Voice);
     ctrl.as_ = &as;
     ctrl.soruAS = &word;
     ctrl.yes = sfx("right");

@@ -224,4 +224,31 @@ TEST_F(InputTest, SdlFingersMouseAndKeysFeedTheSameState) {
     EXPECT_EQ(Input::touchCount(), 1);
 }
 
+// In a portrait window the game is letterboxed: a touch on the shown frame lands where that
+// point of the frame is, whatever the bars around it.
+TEST_F(InputTest, TouchesInALetterboxedWindowLandOnTheFrame) {
+    Screen::setSize(800, 1280);  // shows the 1280x800 frame at (0, 390), 800x500
+    frame();
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = 0.25f;                  // 200 px across the window
+    e.tfinger.y = (390 + 125) / 1280.0f;  // a quarter down the shown frame
+    Input::handleEvent(e);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_NEAR(Input::getTouch(0).position.x, 320, 1e-3);
+    EXPECT_NEAR(Input::getTouch(0).position.y, 200, 1e-3);
+    frame();
+    SDL_Event m{};
+    m.type = SDL_MOUSEBUTTONDOWN;
+    m.button.button = SDL_BUTTON_LEFT;
+    m.button.x = 800;
+    m.button.y = 890;  // the frame's bottom-right corner
+    Input::handleEvent(m);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_NEAR(Input::getTouch(1).position.x, 1280, 1e-3);
+    EXPECT_NEAR(Input::getTouch(1).position.y, 800, 1e-3);
+}
+
 }  // namespace

@@ -119,15 +119,30 @@ TEST_F(LayoutTest, AnchorsKeepOffsetsAcrossAnAspectChange) {
     // Moved by code (a drag) before the change: the new offset is what is kept.
     left.transform().localPosition = {-800, -40, 0};
 
-    Screen::setSize(1440, 1080);  // 16:9 -> 4:3
+    // A widened view's scale is a ratio of aspects: equal to a thousandth of a unit.
+    auto expectNear = [](Vec2 got, Vec2 want) {
+        EXPECT_NEAR(got.x, want.x, 1e-3);
+        EXPECT_NEAR(got.y, want.y, 1e-3);
+    };
+    // 16:9 -> 4:3: the view grows taller, so the canvas keeps its 1920 width and gains height.
+    Screen::setSize(1440, 1080);
     frame();
-    EXPECT_EQ(RectTransform::of(canvas->gameObject()).size(), Vec2(1440, 1080));
-    EXPECT_EQ(corner.transform().localPosition.xy(), Vec2(700, 520));
-    EXPECT_EQ(RectTransform::of(corner).anchoredPosition(), Vec2(-20, -20));
-    EXPECT_EQ(RectTransform::of(bar).size(), Vec2(1240, 60));
-    EXPECT_EQ(bar.transform().localPosition.xy(), Vec2(0, -490));
-    EXPECT_EQ(left.transform().localPosition.xy(), Vec2(-560, -40));
-    EXPECT_EQ(inBar.transform().localPosition.xy(), Vec2(590, 0));  // follows the shrunk bar
+    expectNear(RectTransform::of(canvas->gameObject()).size(), {1920, 1440});
+    expectNear(corner.transform().localPosition.xy(), {940, 700});
+    expectNear(RectTransform::of(corner).anchoredPosition(), {-20, -20});
+    expectNear(RectTransform::of(bar).size(), {1720, 60});
+    expectNear(bar.transform().localPosition.xy(), {0, -670});
+    expectNear(left.transform().localPosition.xy(), {-800, -40});
+
+    // 4:3 -> 19.5:9: the height is the reference again and the width grows.
+    Screen::setSize(2340, 1080);
+    frame();
+    expectNear(RectTransform::of(canvas->gameObject()).size(), {2340, 1080});
+    expectNear(corner.transform().localPosition.xy(), {1150, 520});
+    expectNear(RectTransform::of(bar).size(), {2140, 60});
+    expectNear(bar.transform().localPosition.xy(), {0, -490});
+    expectNear(left.transform().localPosition.xy(), {-1010, -40});
+    expectNear(inBar.transform().localPosition.xy(), {1040, 0});  // follows the grown bar
     // World size follows the canvas scale (10 world units per 1080 reference units).
     Vec2 c[4];
     RectTransform::of(corner).worldCorners(c);

@@ -165,7 +165,7 @@ TEST_F(BulkDownload, TheConfirmationAnnouncesTheTotalAndSetsTheBar) {
     ctx.dd->downloadFiles();
     EXPECT_NE(active("downloadOnayPanel"), nullptr);
     EXPECT_EQ(text("downloadOnayAciklamaText"),
-              "Güncellemenin toplam boyutu 150,0 MB. İndirmek istiyor musunuz?");
+              "Güncellemenin toplam boyutu 150,0\xC2\xA0MB. İndirmek istiyor musunuz?");
     auto* bar = ctx.dd->indirmeBari.get();
     EXPECT_FLOAT_EQ(bar->slider->maxValue(), 150);
     EXPECT_FLOAT_EQ(bar->indirilecekToplamSayi, 2);
@@ -338,7 +338,7 @@ TEST_F(BulkDownload, ChangedMediaSinceTheLastDownloadDecideTheAnnouncedSize) {
     EXPECT_DOUBLE_EQ(ctx.dd->indirilecekToplamBoyut, 1048576 + 2000 + 24);
     EXPECT_FLOAT_EQ(ctx.dd->indirilecekToplamNesneSayisi, 4);
     EXPECT_EQ(text("downloadOnayAciklamaText"),
-              "Güncellemenin toplam boyutu 1,0 MB. İndirmek istiyor musunuz?");
+              "Güncellemenin toplam boyutu 1,0\xC2\xA0MB. İndirmek istiyor musunuz?");
 
     // Nothing changed since the reference: straight to the menu, no question asked.
     ASSERT_TRUE(engine::SceneManager::loadImmediately("startTest"));
