@@ -73,6 +73,15 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
         if (!parseNumber(v, num) || num <= 0)
             return "--" + key + " wants a positive number of seconds, got \"" + v + "\"";
         (key == "connect-timeout" ? o.connectTimeoutSec : o.requestTimeoutSec) = num;
+    } else if (key == "max-catalogue-mib" || key == "max-media-mib" || key == "max-entry-mib" ||
+               key == "max-unpack-ratio" || key == "low-speed-limit") {
+        if (!parseNumber(v, num) || !(num > 0) || num > 1e6)
+            return "--" + key + " wants a positive number up to 1000000, got \"" + v + "\"";
+        (key == "max-catalogue-mib"  ? o.maxCatalogueMiB
+         : key == "max-media-mib"    ? o.maxMediaMiB
+         : key == "max-entry-mib"    ? o.maxEntryMiB
+         : key == "max-unpack-ratio" ? o.maxUnpackRatio
+                                     : o.lowSpeedLimit) = num;
     } else if (key == "fullscreen") {
         o.fullscreen = v.empty() || v == "1" || v == "true" || v == "yes";
     } else if (key == "headless") {
@@ -111,7 +120,13 @@ const char* usageText() {
            "  --mic-file FILE      play a WAV file as the microphone\n"
            "  --culture NAME       number and date-time forms: tr-TR (default), en-US, invariant\n"
            "  --connect-timeout S  seconds to connect to the content server or the probe\n"
-           "  --request-timeout S  seconds a whole request may take\n"
+           "  --request-timeout S  seconds a whole request may take; media and archives instead\n"
+           "                       fail when slower than --low-speed-limit for that long\n"
+           "  --low-speed-limit B  bytes per second below which a media transfer stalls (100)\n"
+           "  --max-catalogue-mib N  largest catalogue reply in MiB (64)\n"
+           "  --max-media-mib N    largest downloaded picture or sound in MiB (32)\n"
+           "  --max-entry-mib N    largest archive entry in MiB (64)\n"
+           "  --max-unpack-ratio R an archive unpacks to at most R times its size (100)\n"
            "  --help               this text\n";
 }
 

@@ -28,6 +28,12 @@ struct Options {
     std::string culture;
     double connectTimeoutSec = -1;
     double requestTimeoutSec = -1;
+    /// Download limits (MiB, a ratio, bytes per second); -1 keeps the build's defaults.
+    double maxCatalogueMiB = -1;
+    double maxMediaMiB = -1;
+    double maxEntryMiB = -1;
+    double maxUnpackRatio = -1;
+    double lowSpeedLimit = -1;
     bool help = false;
     /// Long names of the options given on the command line (the config file does not override
     /// them).

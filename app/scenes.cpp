@@ -1,5 +1,8 @@
 #include "app/scenes.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/automation/qa_fixture.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -39,6 +42,13 @@ void applyGameOptions(const Options& opts) {
     if (!opts.speechUrl.empty()) c.speechUrl = opts.speechUrl;
     if (opts.connectTimeoutSec > 0) c.connectTimeoutSec = opts.connectTimeoutSec;
     if (opts.requestTimeoutSec > 0) c.totalTimeoutSec = opts.requestTimeoutSec;
+    auto mib = [](double v) { return std::int64_t(v * 1048576.0); };
+    if (opts.maxCatalogueMiB > 0)
+        c.maxCatalogueBytes = std::max<std::int64_t>(1, mib(opts.maxCatalogueMiB));
+    if (opts.maxMediaMiB > 0) c.maxMediaBytes = std::max<std::int64_t>(1, mib(opts.maxMediaMiB));
+    if (opts.maxEntryMiB > 0) c.maxEntryBytes = std::max<std::int64_t>(1, mib(opts.maxEntryMiB));
+    if (opts.maxUnpackRatio > 0) c.maxUnpackRatio = opts.maxUnpackRatio;
+    if (opts.lowSpeedLimit > 0) c.lowSpeedBytesPerSec = opts.lowSpeedLimit;
     if (!opts.culture.empty() && !game::setCulture(opts.culture))
         engine::log::warning("unknown culture \"" + opts.culture + "\"; keeping tr-TR");
 }

@@ -1,10 +1,18 @@
 // The two downloaders against the stand-in content server on loopback: the bulk download of the
-// demo archives and of a 50 MB archive beside `curl -o` of the same file, extraction beside
-// `unzip`, and one activity's 30 files with a 50 ms server delay beside one delayed file.
+// demo archives and of a 100 MB archive beside `curl -o` of the same file (throughput and memory:
+// the growth of resident memory while it runs, and curl's peak), extraction beside `unzip`, and
+// one activity's 15 pictures and 15 sounds with a 50 ms server delay beside one delayed file.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -18,8 +26,8 @@
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "engine/zip/zip_archive.h"
-#include "game/cache/csms_data_download.h"
-#include "game/cache/data_downoad.h"
+#include "game/cache/activity_downloader.h"
+#include "game/cache/bulk_downloader.h"
 #include "tools/content-server/content_server.h"
 
 namespace fs = std::filesystem;
@@ -28,10 +36,50 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr size_t kBigFiles = 600;
-constexpr size_t kBigFileSize = 50u * 1024 * 1024 / kBigFiles;
+constexpr size_t kBigFileSize = 100u * 1000 * 1000 / kBigFiles;
+
+/// Resident memory of this process now, bytes.
+std::int64_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return std::int64_t(resident) * ::sysconf(_SC_PAGESIZE);
+}
+
+/// Samples resident memory every millisecond while alive; peakGrowth() is the most it rose above
+/// where it started.
+class RssWatch {
+  public:
+    RssWatch() : base_(residentBytes()), peak_(base_) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                peak_ = std::max<std::int64_t>(peak_, residentBytes());
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    ~RssWatch() { finish(); }
+    double peakGrowthMiB() {
+        finish();
+        return double(peak_ - base_) / 1048576.0;
+    }
+
+  private:
+    void finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        peak_ = std::max<std::int64_t>(peak_, residentBytes());
+    }
+    std::int64_t base_;
+    std::atomic<std::int64_t> peak_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 /// A project directory in /tmp: the demo project's catalogue, media and archives, plus big.zip
-/// (600 stored files, 50 MB in all, as a project's media would be).
+/// (600 stored files, 100 MB in all, as a project's media would be).
 struct BenchProject {
     fs::path root =
         fs::temp_directory_path() / ("kelime-download-bench-" + std::to_string(::getpid()));
@@ -52,10 +100,14 @@ struct BenchProject {
         int err = 0;
         zip_t* z =
             zip_open((root / "archives" / "big.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        // Every entry is the same random bytes turned by its index, so the archive's data need
+        // not all be held at once (libzip reads the sources only when it closes).
+        for (auto& c : bytes) c = char(rng());
         std::vector<std::string> keep(kBigFiles);
         for (size_t i = 0; i < kBigFiles; ++i) {
-            for (auto& c : bytes) c = char(rng());
             keep[i] = bytes;
+            keep[i][0] = char(i);
+            keep[i][1] = char(i >> 8);
             zip_source_t* src = zip_source_buffer(z, keep[i].data(), keep[i].size(), 0);
             zip_int64_t idx =
                 zip_file_add(z, ("media-" + std::to_string(i) + ".png").c_str(), src, 0);
@@ -114,15 +166,21 @@ fs::path scratch() {
 void bulk(benchmark::State& state, const std::vector<std::string>& archives, int64_t bytes) {
     auto& srv = plainServer();
     game::dataDownoad dd;
+    double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::path out = scratch();
         game::dataDownoad::dataDirCopy = out.string();
         game::dataDownoad::baseUrlCopy = srv.base();
+        RssWatch rss;
         state.ResumeTiming();
         for (const auto& a : archives) dd.DownloadZipFile({"~/archives/" + a, 0});
+        state.PauseTiming();
+        growth = std::max(growth, rss.peakGrowthMiB());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["rss_growth_MiB"] = growth;
 }
 
 void BM_BulkDownloadDemoArchives(benchmark::State& state) {
@@ -133,44 +191,62 @@ void BM_BulkDownloadDemoArchives(benchmark::State& state) {
 }
 BENCHMARK(BM_BulkDownloadDemoArchives)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BulkDownload50MB(benchmark::State& state) {
+void BM_BulkDownload100MB(benchmark::State& state) {
     bulk(state, {"big.zip"}, int64_t(fs::file_size(project().root / "archives" / "big.zip")));
 }
-BENCHMARK(BM_BulkDownload50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BulkDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// The receiving half of the bulk step for 50 MB: GET into memory with the progress counters,
-/// length check, archive written to the directory (what `curl -o` does).
-void BM_BulkReceive50MB(benchmark::State& state) {
+/// The receiving half of the bulk step for 100 MB: the GET streamed to the directory with the
+/// progress counters and the length check (what `curl -o` does). Resident memory must stay flat.
+void BM_BulkReceive100MB(benchmark::State& state) {
     auto& srv = plainServer();
     game::dataDownoad dd;
+    double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::path out = scratch();
         game::dataDownoad::dataDirCopy = out.string();
         game::dataDownoad::baseUrlCopy = srv.base();
+        RssWatch rss;
         state.ResumeTiming();
         benchmark::DoNotOptimize(dd.receiveArchive({"~/archives/big.zip", 0}));
+        state.PauseTiming();
+        growth = std::max(growth, rss.peakGrowthMiB());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() *
                             int64_t(fs::file_size(project().root / "archives" / "big.zip")));
+    state.counters["rss_growth_MiB"] = growth;
 }
-BENCHMARK(BM_BulkReceive50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BulkReceive100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Curl50MB(benchmark::State& state) {
+/// The peer: `curl -o` of the same archive from the same server, with curl's peak memory.
+void BM_Curl100MB(benchmark::State& state) {
     auto& srv = plainServer();
+    long peakKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string cmd = "curl -s -o " + (scratch() / "big.zip").string() + " " + srv.base() +
-                          "/archives/big.zip";
+        const std::string out = (scratch() / "big.zip").string();
+        const std::string address = srv.base() + "/archives/big.zip";
         state.ResumeTiming();
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execlp("curl", "curl", "-s", "-o", out.c_str(), address.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
     }
     state.SetBytesProcessed(state.iterations() *
                             int64_t(fs::file_size(project().root / "archives" / "big.zip")));
+    state.counters["curl_maxrss_MiB"] = double(peakKiB) / 1024.0;
 }
-BENCHMARK(BM_Curl50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Curl100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Extract50MB(benchmark::State& state) {
+void BM_Extract100MB(benchmark::State& state) {
     std::string path = (project().root / "archives" / "big.zip").string();
     for (auto _ : state) {
         state.PauseTiming();
@@ -181,9 +257,9 @@ void BM_Extract50MB(benchmark::State& state) {
         if (!report.ok()) state.SkipWithError(report.error.c_str());
     }
 }
-BENCHMARK(BM_Extract50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Extract100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Unzip50MB(benchmark::State& state) {
+void BM_Unzip100MB(benchmark::State& state) {
     std::string path = (project().root / "archives" / "big.zip").string();
     for (auto _ : state) {
         state.PauseTiming();
@@ -193,16 +269,20 @@ void BM_Unzip50MB(benchmark::State& state) {
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("unzip failed");
     }
 }
-BENCHMARK(BM_Unzip50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Unzip100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 engine::Handle<game::csmsDataDownload> benchDownloader;
 
-void BM_ActivityDownload30FilesDelayed(benchmark::State& state) {
+/// 15 questions with a picture and a sound each, every file delayed 50 ms by the server: the
+/// whole group (requests, checks, one flush, the records) against one delayed file.
+void BM_ActivityDownload15Pictures15SoundsDelayed(benchmark::State& state) {
     auto& srv = delayedServer();
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(project().root / "media"))
-        if (e.path().extension() == ".png" && names.size() < 30)
-            names.push_back(e.path().filename().string());
+    std::vector<std::string> pictures, sounds;
+    for (auto& e : fs::directory_iterator(project().root / "media")) {
+        const auto n = e.path().filename().string();
+        if (e.path().extension() == ".png" && pictures.size() < 15) pictures.push_back(n);
+        if (e.path().extension() == ".mp3" && sounds.size() < 15) sounds.push_back(n);
+    }
     engine::MainThread::markCurrent();
     engine::SceneManager::registerScene("benchMenu", [](engine::Scene& s) {
         benchDownloader = &s.createObject("downloadControl").addComponent<game::csmsDataDownload>();
@@ -217,15 +297,22 @@ void BM_ActivityDownload30FilesDelayed(benchmark::State& state) {
         auto& button = engine::SceneManager::active()->createObject("b");
         button.tag = "benchActivity";
         auto* dl = benchDownloader.get();
-        for (const auto& n : names)
-            dl->dataUrlList.push_back({n, n, srv.base() + "/media/" + n, "", "", {}});
+        for (size_t i = 0; i < pictures.size() && i < sounds.size(); ++i)
+            dl->dataUrlList.push_back({pictures[i],
+                                       pictures[i],
+                                       srv.base() + "/media/" + pictures[i],
+                                       sounds[i],
+                                       srv.base() + "/media/" + sounds[i],
+                                       {}});
         state.ResumeTiming();
         dl->dataDownload(button);
         while (engine::SceneManager::activeName() != "benchActivity") runner.run(1.0 / 60);
     }
     engine::SceneManager::shutdown();
 }
-BENCHMARK(BM_ActivityDownload30FilesDelayed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ActivityDownload15Pictures15SoundsDelayed)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 /// The anchor: one of those files alone, the same delay.
 void BM_OneDelayedFile(benchmark::State& state) {
@@ -243,5 +330,25 @@ void BM_OneDelayedFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneDelayedFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The floor of the group: the same 30 delayed requests alone on the shared worker, with no
+/// check, write, flush or records.
+void BM_ThirtyDelayedRequestsAlone(benchmark::State& state) {
+    auto& srv = delayedServer();
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(project().root / "media"))
+        if (names.size() < 30) names.push_back(e.path().filename().string());
+    engine::MainThread::markCurrent();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<engine::WebRequest>> group;
+        for (const auto& n : names) {
+            group.push_back(engine::WebRequest::get(srv.base() + "/media/" + n));
+            group.back()->send();
+        }
+        while (!std::all_of(group.begin(), group.end(), [](auto& r) { return r->isDone(); }))
+            engine::MainThread::drain();
+    }
+}
+BENCHMARK(BM_ThirtyDelayedRequestsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

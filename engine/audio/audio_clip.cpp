@@ -88,8 +88,6 @@ bool decodeOgg(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
     const int channels = info ? info->channels : 0;
     const int rate = info ? int(info->rate) : 0;
     std::vector<uint8_t> pcm;
-    const ogg_int64_t total = ov_pcm_total(&vf, -1);
-    if (total > 0) pcm.reserve(size_t(total) * size_t(channels) * 2);
     char chunk[16384];
     int section = 0;
     bool bad = false;
@@ -102,6 +100,11 @@ bool decodeOgg(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
             if (got == OV_HOLE) continue;
             bad = true;
             break;
+        }
+        if (pcm.size() + size_t(got) > kMaxDecodedBytes) {
+            ov_clear(&vf);
+            error = "OGG stream is longer than a clip may be";
+            return false;
         }
         pcm.insert(pcm.end(), chunk, chunk + got);
     }
@@ -170,8 +173,10 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
               mpg123_getformat(mh, &rate, &channels, &enc) == MPG123_OK;
     off_t declared = 0;
     if (ok) {
+        // The header's length only guides the truncation check below; the buffer grows from
+        // what the file holds, so a forged frame count cannot ask for terabytes.
         declared = mpg123_length(mh);
-        pcm.reserve(declared > 0 ? size_t(declared) * 4 + 8192 : n * 12);
+        pcm.reserve(std::min(n * 12, size_t(16) << 20));
     }
     unsigned char* frame = nullptr;
     size_t frameBytes = 0;
@@ -180,6 +185,12 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
         const int r = mpg123_decode_frame(mh, &frameNum, &frame, &frameBytes);
         if (r == MPG123_OK || r == MPG123_NEW_FORMAT) {
             if (r == MPG123_NEW_FORMAT) mpg123_getformat(mh, &rate, &channels, &enc);
+            if (pcm.size() + frameBytes > kMaxDecodedBytes) {
+                error = "MP3 data is longer than a clip may be";
+                mpg123_close(mh);
+                mpg123_delete(mh);
+                return false;
+            }
             if (frameBytes) pcm.insert(pcm.end(), frame, frame + frameBytes);
         } else if (r == MPG123_DONE) {
             break;
@@ -229,6 +240,28 @@ std::shared_ptr<AudioClip> AudioClip::loadMemory(const void* data, size_t size, 
     std::vector<int16_t> samples;
     bool ok = false;
     error.clear();
+    try {
+        ok = decode(p, size, samples, error);
+    } catch (const std::exception& e) {
+        // Out of memory in a decoder: a sound that does not load, never the end of the program.
+        ok = false;
+        samples = {};
+        error = std::string("cannot decode: ") + e.what();
+    }
+    if (ok && samples.empty()) {
+        ok = false;
+        error = "sound holds no samples";
+    }
+    if (!ok) {
+        if (!name.empty()) error = name + ": " + error;
+        return nullptr;
+    }
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(samples), std::move(name)));
+}
+
+bool AudioClip::decode(const uint8_t* p, size_t size, std::vector<int16_t>& samples,
+                       std::string& error) {
+    bool ok = false;
     switch (sniff(p, size)) {
         case Container::Wav:
             ok = decodeWav(p, size, samples, error);
@@ -243,15 +276,7 @@ std::shared_ptr<AudioClip> AudioClip::loadMemory(const void* data, size_t size, 
             error = size == 0 ? "empty sound data" : "not a WAV, OGG or MP3 sound";
             break;
     }
-    if (ok && samples.empty()) {
-        ok = false;
-        error = "sound holds no samples";
-    }
-    if (!ok) {
-        if (!name.empty()) error = name + ": " + error;
-        return nullptr;
-    }
-    return std::shared_ptr<AudioClip>(new AudioClip(std::move(samples), std::move(name)));
+    return ok;
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::string& path, std::string& error) {

@@ -45,6 +45,8 @@ class AudioClip {
 
   private:
     AudioClip(std::vector<int16_t> samples, std::string name);
+    static bool decode(const uint8_t* p, size_t size, std::vector<int16_t>& samples,
+                       std::string& error);
     std::vector<int16_t> samples_;
     std::string name_;
     Mix_Chunk chunk_{};

@@ -13,13 +13,19 @@ namespace {
 bool convert(SDL_AudioFormat format, int channels, int srcRate, SDL_AudioFormat outFormat,
              int outChannels, int outRate, const uint8_t* data, size_t bytes,
              std::vector<uint8_t>& out, std::string& error) {
-    if (channels <= 0 || srcRate <= 0) {
+    if (channels <= 0 || channels > 8 || srcRate < kMinSourceRate || srcRate > kMaxSourceRate) {
         error = "invalid audio format (" + std::to_string(channels) + " channels, " +
                 std::to_string(srcRate) + " Hz)";
         return false;
     }
     const size_t frame = size_t(SDL_AUDIO_BITSIZE(format) / 8) * size_t(channels);
     bytes -= bytes % frame;
+    // What the conversion makes, worked out before anything is allocated for it.
+    const double outFrames = double(bytes / frame) * double(outRate) / double(srcRate);
+    if (outFrames > double(kMaxClipSeconds) * outRate) {
+        error = "audio longer than " + std::to_string(kMaxClipSeconds) + " s";
+        return false;
+    }
     if (bytes > size_t(std::numeric_limits<int>::max() / 8)) {
         error = "audio data too long";
         return false;

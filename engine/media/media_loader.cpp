@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -141,30 +142,130 @@ std::string MediaLoader::pathFromUrl(const std::string& url, std::string& error)
     return path;
 }
 
-Picture MediaLoader::decodePicture(const std::string& path, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes, error)) return {};
-    if (bytes.empty()) {
-        error = path + ": empty file";
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The size a JPEG announces in its first start-of-frame segment; false when none is found.
+bool jpegSize(const uint8_t* p, size_t n, int& w, int& h) {
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (p[i] != 0xFF) return false;
+        const uint8_t marker = p[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            i += 2;
+            continue;
+        }
+        const size_t len = size_t(p[i + 2]) << 8 | p[i + 3];
+        if (len < 2) return false;
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof) {
+            if (i + 9 > n) return false;
+            h = int(size_t(p[i + 5]) << 8 | p[i + 6]);
+            w = int(size_t(p[i + 7]) << 8 | p[i + 8]);
+            return true;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false;  // image data before any frame
+        i += 2 + len;
+    }
+    return false;
+}
+
+}  // namespace
+
+MediaLoader::PictureKind MediaLoader::probePicture(const void* data, size_t size, int& width,
+                                                   int& height, std::string& error) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    PictureKind kind = PictureKind::None;
+    width = height = 0;
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
+        const uint32_t w = bigEndian32(p + 16), h = bigEndian32(p + 20);
+        if (w > uint32_t(kMaxPictureSide) || h > uint32_t(kMaxPictureSide)) {
+            error = std::to_string(w) + " x " + std::to_string(h) + " is larger than " +
+                    std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
+            return PictureKind::None;
+        }
+        width = int(w);
+        height = int(h);
+        kind = PictureKind::Png;
+    } else if (size >= 4 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) {
+        int w = 0, h = 0;
+        if (!jpegSize(p, size, w, h)) {
+            error = "a JPEG without a frame header";
+            return PictureKind::None;
+        }
+        if (w > kMaxPictureSide || h > kMaxPictureSide) {
+            error = std::to_string(w) + " x " + std::to_string(h) + " is larger than " +
+                    std::to_string(kMaxPictureSide) + " x " + std::to_string(kMaxPictureSide);
+            return PictureKind::None;
+        }
+        width = w;
+        height = h;
+        kind = PictureKind::Jpeg;
+    } else {
+        error = size == 0 ? "empty file" : "not a PNG or JPEG picture";
+        return PictureKind::None;
+    }
+    if (width == 0 || height == 0) {
+        error = "a picture of no pixels";
+        return PictureKind::None;
+    }
+    return kind;
+}
+
+Picture MediaLoader::decodePictureMemory(const void* data, size_t size, const std::string& name,
+                                         std::string& error) {
+    int w = 0, h = 0;
+    std::string why;
+    const PictureKind kind = probePicture(data, size, w, h, why);
+    if (kind == PictureKind::None) {
+        error = name + ": " + why;
         return {};
     }
-    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    if (size > size_t(std::numeric_limits<int>::max())) {
+        error = name + ": too large for a picture";
+        return {};
+    }
+    // The decoder is chosen by the bytes just checked; every other format (GIF, SVG, ...) is
+    // left to the game's own art.
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    SDL_Surface* s = kind == PictureKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!s) {
-        error = path + ": not a picture (" + SDL_GetError() + ")";
+        error = name + ": not a picture (" + SDL_GetError() + ")";
         SDL_ClearError();
+        return {};
+    }
+    if (s->w != w || s->h != h) {
+        SDL_FreeSurface(s);
+        error = name + ": decoded size differs from its header";
         return {};
     }
     if (!is32BitWithAlpha(s->format)) {
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);
         if (!rgba) {
-            error = path + ": cannot convert to RGBA (" + SDL_GetError() + ")";
+            error = name + ": cannot convert to RGBA (" + SDL_GetError() + ")";
             SDL_ClearError();
             return {};
         }
         s = rgba;
     }
     return Picture{std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface)};
+}
+
+Picture MediaLoader::decodePicture(const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, bytes, error)) return {};
+    return decodePictureMemory(bytes.data(), bytes.size(), path, error);
 }
 
 std::shared_ptr<PictureLoad> MediaLoader::loadPicture(const std::string& url,
@@ -175,7 +276,13 @@ std::shared_ptr<PictureLoad> MediaLoader::loadPicture(const std::string& url,
         std::string error;
         Picture picture;
         const std::string path = pathFromUrl(url, error);
-        if (!path.empty()) picture = decodePicture(path, error);
+        try {
+            if (!path.empty()) picture = decodePicture(path, error);
+        } catch (const std::exception& e) {
+            // Out of memory or the like: a failed load, never the end of the program.
+            picture = {};
+            error = url + ": " + e.what();
+        }
         MainThread::post([load, picture = std::move(picture), error = std::move(error),
                           onLoaded = std::move(onLoaded)]() mutable {
             load->finish(std::move(picture), std::move(error));
@@ -193,7 +300,12 @@ std::shared_ptr<SoundLoad> MediaLoader::loadSound(const std::string& url) {
         std::string error;
         std::shared_ptr<AudioClip> clip;
         const std::string path = pathFromUrl(url, error);
-        if (!path.empty()) clip = AudioClip::loadFile(path, error);
+        try {
+            if (!path.empty()) clip = AudioClip::loadFile(path, error);
+        } catch (const std::exception& e) {
+            clip = nullptr;
+            error = url + ": " + e.what();
+        }
         MainThread::post([load, clip = std::move(clip), error = std::move(error)]() mutable {
             load->finish(std::move(clip), std::move(error));
             LocalLoads::remove();

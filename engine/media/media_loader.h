@@ -29,7 +29,7 @@ using SoundLoad = MediaLoad<std::shared_ptr<AudioClip>>;
 
 class MediaLoader {
   public:
-    /// Game thread: starts loading a picture (PNG, JPEG, ...). `onLoaded`, if given, runs on the
+    /// Game thread: starts loading a picture (PNG or JPEG). `onLoaded`, if given, runs on the
     /// game thread with the finished load as it turns done, before any coroutine awaiting it
     /// resumes, so the caller can make its texture there (textures need the game thread).
     static std::shared_ptr<PictureLoad> loadPicture(
@@ -43,8 +43,19 @@ class MediaLoader {
     /// catalogue and must stay inside the directory they are joined to).
     static std::string pathFromUrl(const std::string& url, std::string& error);
 
-    /// Any thread: reads and decodes a picture now (what the workers run).
+    /// Longest side, in pixels, of a picture that is decoded at all.
+    static constexpr int kMaxPictureSide = 4096;
+    enum class PictureKind { None, Png, Jpeg };
+    /// Any thread: what the bytes are, told by their content, and the size their header gives.
+    /// None with `error` set for anything but PNG and JPEG, or a size over kMaxPictureSide.
+    static PictureKind probePicture(const void* data, size_t size, int& width, int& height,
+                                    std::string& error);
+    /// Any thread: reads and decodes a picture now (what the workers run). Only PNG and JPEG
+    /// are decoded, whatever the name, and only after probePicture has passed their header.
     static Picture decodePicture(const std::string& path, std::string& error);
+    /// The same from bytes in memory; `name` starts the error text.
+    static Picture decodePictureMemory(const void* data, size_t size, const std::string& name,
+                                       std::string& error);
 
     /// Worker threads in use (2 to 4, from the machine's cores).
     static int workerCount();

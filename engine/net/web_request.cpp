@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -19,8 +23,8 @@ namespace {
 std::atomic<double> gConnectTimeoutSec{15.0};
 std::atomic<double> gTotalTimeoutSec{60.0};
 
-// A server may announce any length; past this we let the string grow instead of trusting it.
-constexpr std::int64_t kMaxReserve = std::int64_t(1) << 30;
+// How often a blocking transfer looks at its abort question while nothing arrives.
+constexpr int kAbortPollMs = 100;
 
 void globalInit() {
     static std::once_flag once;
@@ -73,6 +77,8 @@ struct Transfer {
     bool streaming = false;
     std::int64_t announced = -1;
     bool chunked = false;
+    // Set when the body was refused for its size; the error text says so.
+    bool overLimit = false;
 
     explicit Transfer(std::shared_ptr<WebRequest> r) : req(std::move(r)) {
         easy = curl_easy_init();
@@ -89,6 +95,11 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(self);
         size_t n = size * count;
         WebRequest& r = *t->req;
+        const std::int64_t max = r.maxBodyBytes_;
+        if (max > 0 && r.received_.load(std::memory_order_relaxed) + std::int64_t(n) > max) {
+            t->overLimit = true;
+            return 0;
+        }
         if (t->streaming) {
             std::lock_guard lock(r.chunkMutex_);
             if (r.cancelled_.load(std::memory_order_acquire) || !r.onChunk_) return 0;
@@ -126,13 +137,14 @@ struct Transfer {
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
             bool redirected = code >= 300 && code < 400 && t->req->followRedirects_;
             if (!redirected) {
+                // The announced length is only reported, never reserved: the body grows as it
+                // arrives, so a forged length costs nothing.
                 std::int64_t len = t->chunked ? -1 : t->announced;
                 t->req->contentLength_.store(len, std::memory_order_release);
-                if (!t->streaming && len > 0) {
-                    try {
-                        t->result.body.reserve(size_t(std::min(len, kMaxReserve)));
-                    } catch (...) {
-                    }
+                const std::int64_t max = t->req->maxBodyBytes_;
+                if (max > 0 && len > max && code >= 200 && code < 300) {
+                    t->overLimit = true;
+                    return 0;
                 }
             }
             return n;
@@ -166,8 +178,53 @@ struct Transfer {
 
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
-        return t->req->cancelled_.load(std::memory_order_acquire) ? 1 : 0;
+        if (t->tooSlow()) return 1;
+        return t->stopRequested() ? 1 : 0;
     }
+
+    /// The low-speed check: true once fewer than the limit's bytes per second arrived over the
+    /// last window, counted from the connection. Its own check rather than libcurl's, whose
+    /// speed is a five-second average that lets a stall after a burst run on for seconds.
+    bool tooSlow() {
+        WebRequest& r = *req;
+        if (stalled) return true;
+        if (r.lowSpeedBytesPerSec_ <= 0 || r.lowSpeedWindowSec_ <= 0) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!connected) {
+            curl_off_t connectUs = 0;
+            curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+            if (connectUs <= 0) return false;
+            connected = true;
+            samples.clear();
+        }
+        const std::int64_t got = r.received_.load(std::memory_order_relaxed);
+        samples.emplace_back(now, got);
+        const auto window = std::chrono::duration<double>(r.lowSpeedWindowSec_);
+        // Keep one sample at least a window old as the baseline.
+        while (samples.size() >= 2 && now - samples[1].first >= window) samples.pop_front();
+        const auto& [since, before] = samples.front();
+        const double span = std::chrono::duration<double>(now - since).count();
+        if (span < r.lowSpeedWindowSec_) return false;
+        if (double(got - before) / span >= r.lowSpeedBytesPerSec_) return false;
+        stalled = true;
+        return true;
+    }
+    bool connected = false;
+    bool stalled = false;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::int64_t>> samples;
+
+    /// True once the request was cancelled; the abort question is asked by its own thread only.
+    bool stopRequested() {
+        WebRequest& r = *req;
+        if (r.cancelled_.load(std::memory_order_acquire)) return true;
+        if (blocking && r.abortWhen_ && r.abortWhen_()) {
+            r.cancelled_.store(true, std::memory_order_release);
+            return true;
+        }
+        return false;
+    }
+    // True for perform(): only then may abortWhen run (on the caller's thread).
+    bool blocking = false;
 
     bool setup() {
         if (!easy) return false;
@@ -183,6 +240,8 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "kelime/" KELIME_VERSION);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeoutSec_ * 1000));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeoutSec_ * 1000));
+        // Bodies streamed to a file come in larger pieces: fewer calls per megabyte.
+        if (streaming) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -216,6 +275,25 @@ struct Transfer {
             result.error = prefix + "cancelled";
             return;
         }
+        if (stalled) {
+            result.transportOk = false;
+            result.status = 0;
+            result.timedOut = true;
+            char text[96];
+            std::snprintf(text, sizeof text, "stalled: less than %g bytes per second for %g s",
+                          r.lowSpeedBytesPerSec_, r.lowSpeedWindowSec_);
+            result.error = prefix + text;
+            return;
+        }
+        if (overLimit) {
+            result.transportOk = false;
+            result.status = status;
+            result.tooLarge = true;
+            result.body.clear();
+            result.error = prefix + "reply larger than the limit of " +
+                           std::to_string(r.maxBodyBytes_) + " bytes";
+            return;
+        }
         result.status = status;
         if (code == CURLE_OK && status > 0) {
             result.transportOk = true;
@@ -225,11 +303,14 @@ struct Transfer {
         }
         result.transportOk = false;
         result.status = 0;
+        result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
         std::string text = easy ? curl_easy_strerror(code) : "cannot create a transfer";
         if (errbuf[0]) text += " (" + std::string(trim(errbuf)) + ")";
         result.error = redactSecrets(prefix + text);
     }
 };
+
+static CURLcode runBlocking(Transfer& t);
 
 /// The one thread with the libcurl multi handle that runs every asynchronous request.
 class NetWorker {
@@ -385,6 +466,22 @@ WebRequest& WebRequest::setFollowRedirects(bool follow) {
     return *this;
 }
 
+WebRequest& WebRequest::setMaxBodyBytes(std::int64_t bytes) {
+    maxBodyBytes_ = bytes > 0 ? bytes : 0;
+    return *this;
+}
+
+WebRequest& WebRequest::setLowSpeedLimit(double bytesPerSec, double windowSec) {
+    lowSpeedBytesPerSec_ = bytesPerSec > 0 ? bytesPerSec : 0;
+    lowSpeedWindowSec_ = windowSec > 0 ? windowSec : 0;
+    return *this;
+}
+
+WebRequest& WebRequest::abortWhen(std::function<bool()> stop) {
+    abortWhen_ = std::move(stop);
+    return *this;
+}
+
 WebRequest& WebRequest::onChunk(ChunkFn fn) {
     std::lock_guard lock(chunkMutex_);
     onChunk_ = std::move(fn);
@@ -416,10 +513,13 @@ bool WebRequest::perform() {
     std::shared_ptr<WebRequest> self = weak_from_this().lock();
     if (!self) self = std::shared_ptr<WebRequest>(this, [](WebRequest*) {});
     Transfer t(self);
+    t.blocking = true;
     CURLcode code = CURLE_FAILED_INIT;
-    if (!cancelled_.load() && t.setup()) code = curl_easy_perform(t.easy);
+    if (!cancelled_.load() && t.setup()) code = runBlocking(t);
     t.finish(code);
     Result result = std::move(t.result);
+    tooLarge_ = result.tooLarge;
+    timedOut_ = result.timedOut;
     transportOk_ = result.transportOk;
     status_ = result.status;
     error_ = std::move(result.error);
@@ -427,6 +527,36 @@ bool WebRequest::perform() {
     headers_ = std::move(result.headers);
     done_.store(true, std::memory_order_release);
     return ok();
+}
+
+static CURLcode runBlocking(Transfer& t) {
+    // A multi handle of its own, polled in short steps, so a stalled peer never keeps the
+    // caller longer than one step past its abort question.
+    CURLM* multi = curl_multi_init();
+    if (!multi || curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+        if (multi) curl_multi_cleanup(multi);
+        return curl_easy_perform(t.easy);
+    }
+    CURLcode code = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) break;
+        if (t.tooSlow() || t.stopRequested()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kAbortPollMs, nullptr);
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.easy) code = msg->data.result;
+    curl_multi_remove_handle(multi, t.easy);
+    curl_multi_cleanup(multi);
+    return code;
 }
 
 void WebRequest::cancel() {
@@ -452,6 +582,8 @@ void WebRequest::apply(Result result) {
         result = Result{};
         result.error = std::string(methodName(method_)) + " " + redactedUrl() + ": cancelled";
     }
+    tooLarge_ = result.tooLarge;
+    timedOut_ = result.timedOut;
     transportOk_ = result.transportOk;
     status_ = result.status;
     error_ = std::move(result.error);

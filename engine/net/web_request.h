@@ -54,6 +54,18 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     WebRequest& setTimeout(double sec);
     /// Whether 3xx replies are followed (default true).
     WebRequest& setFollowRedirects(bool follow);
+    /// The largest body accepted, in bytes; 0 = no limit (the default). A reply that announces
+    /// more, or sends more, fails at once ("larger than the limit"): nothing past the limit is
+    /// kept or handed to onChunk, and tooLarge() is true.
+    WebRequest& setMaxBodyBytes(std::int64_t bytes);
+    /// Fails the transfer ("stalled", timedOut()) when fewer than `bytesPerSec` arrive over the
+    /// last `windowSec` seconds, at any point after connecting: a stall ends it within about the
+    /// window (the shared worker looks about once a second), a slow but moving transfer goes on.
+    /// 0 switches it off (the default).
+    WebRequest& setLowSpeedLimit(double bytesPerSec, double windowSec);
+    /// For perform(): `stop` is asked about ten times a second on the calling thread, and a true
+    /// answer ends the transfer within that time with the error "cancelled". Set before perform().
+    WebRequest& abortWhen(std::function<bool()> stop);
     /// Streams the body to `fn` instead of keeping it in body(). See ChunkFn for the thread.
     WebRequest& onChunk(ChunkFn fn);
     /// Called on the game thread when the request is done (also when it failed or was cancelled
@@ -95,6 +107,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     std::int64_t contentLength() const { return contentLength_.load(std::memory_order_acquire); }
     /// Body bytes received so far. Any thread, also while in flight.
     std::int64_t bytesReceived() const { return received_.load(std::memory_order_acquire); }
+    /// True when the transfer failed on a time-out or the low-speed limit.
+    bool timedOut() const { return timedOut_; }
+    /// True when the reply was refused for being larger than setMaxBodyBytes.
+    bool tooLarge() const { return tooLarge_; }
     /// The URL as requested (after blank encoding). Contains secrets: never log it raw.
     const std::string& url() const { return url_; }
     /// The URL with key= values replaced by "***", for logs and messages.
@@ -114,6 +130,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
         std::string error;
         std::string body;
         Headers headers;
+        bool tooLarge = false;
+        bool timedOut = false;
     };
 
   private:
@@ -129,6 +147,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     double connectTimeoutSec_;
     double totalTimeoutSec_;
     bool followRedirects_ = true;
+    std::int64_t maxBodyBytes_ = 0;
+    double lowSpeedBytesPerSec_ = 0;
+    double lowSpeedWindowSec_ = 0;
+    std::function<bool()> abortWhen_;
+    bool tooLarge_ = false;
+    bool timedOut_ = false;
     bool sent_ = false;
     DoneFn onDone_;
 

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace engine {
 
@@ -26,7 +29,9 @@ std::string directoryOf(const std::string& path) {
 
 }  // namespace
 
-FileResult writeFileAtomic(const std::string& path, std::string_view bytes) {
+namespace {
+
+FileResult writeWhole(const std::string& path, std::string_view bytes, bool durable) {
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return {describe("cannot create a temporary file for", path, errno)};
@@ -44,13 +49,14 @@ FileResult writeFileAtomic(const std::string& path, std::string_view bytes) {
         p += n;
         left -= size_t(n);
     }
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && durable && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(temp.c_str());
         return {describe("cannot write", path, err)};
     }
+    if (!durable) return {};
     // The rename is only durable once the directory entry itself reaches the disk.
     int dirFd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -58,6 +64,48 @@ FileResult writeFileAtomic(const std::string& path, std::string_view bytes) {
         ::close(dirFd);
     }
     return {};
+}
+
+}  // namespace
+
+FileResult writeFileAtomic(const std::string& path, std::string_view bytes) {
+    return writeWhole(path, bytes, true);
+}
+
+FileResult writeFileReplacing(const std::string& path, std::string_view bytes) {
+    return writeWhole(path, bytes, false);
+}
+
+FileResult flushFiles(const std::vector<std::string>& paths) {
+    std::mutex mutex;
+    FileResult first;
+    auto note = [&](FileResult r) {
+        std::lock_guard lock(mutex);
+        if (first.ok()) first = std::move(r);
+    };
+    auto flushOne = [&](const std::string& path, bool directory) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+        if (fd < 0) return note({describe("cannot open", path, errno)});
+        if ((directory ? ::fsync(fd) : ::fdatasync(fd)) != 0)
+            note({describe("cannot flush", path, errno)});
+        ::close(fd);
+    };
+    // Flushes issued together share the file system's journal commits, so a group costs about
+    // one flush rather than one per file.
+    const size_t threads = std::min<size_t>(paths.size(), 8);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < paths.size();) flushOne(paths[i], false);
+        });
+    for (auto& t : pool) t.join();
+    std::vector<std::string> dirs;
+    for (const auto& p : paths) dirs.push_back(directoryOf(p));
+    std::sort(dirs.begin(), dirs.end());
+    dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
+    for (const auto& d : dirs) flushOne(d, true);
+    return first;
 }
 
 std::optional<std::string> readFile(const std::string& path) {

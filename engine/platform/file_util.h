@@ -19,6 +19,13 @@ struct FileResult {
 /// (fsync), then renames it over `path`. On any failure `path` keeps its old content and the
 /// temporary file is removed.
 FileResult writeFileAtomic(const std::string& path, std::string_view bytes);
+/// The same without flushing: the file is whole under `path` at once (a killed process never
+/// leaves half of it), but reaches the disk only with flushFiles() or later. For groups of files
+/// that are flushed together before anything relies on them.
+FileResult writeFileReplacing(const std::string& path, std::string_view bytes);
+/// Flushes the data of every file in `paths` to the disk, side by side on a few threads, then
+/// the directories that hold them (their names), once each. The first failure is reported.
+FileResult flushFiles(const std::vector<std::string>& paths);
 /// The whole content of a regular file; nullopt when it is missing or cannot be read.
 std::optional<std::string> readFile(const std::string& path);
 /// True when `path` is a regular file (links followed).

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -99,7 +100,12 @@ ZipArchive::~ZipArchive() {
 }
 
 bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& target,
-                         std::string* error) {
+                         std::string* error, std::uint64_t maxBytes,
+                         const std::function<bool()>& stop) {
+    if (maxBytes > 0 && entry.size > maxBytes)
+        return setError(error, entry.name + " in " + path_ + " announces " +
+                                   std::to_string(entry.size) + " bytes, over the limit of " +
+                                   std::to_string(maxBytes));
     zip_file_t* in = zip_fopen_index(handle_, entry.index, 0);
     if (!in)
         return setError(
@@ -122,6 +128,15 @@ bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& tar
             break;
         }
         if (n == 0) break;
+        if (maxBytes > 0 && written + std::uint64_t(n) > maxBytes) {
+            failure = entry.name + " in " + path_ + " unpacks to more than the limit of " +
+                      std::to_string(maxBytes) + " bytes";
+            break;
+        }
+        if (stop && stop()) {
+            failure = "cancelled";
+            break;
+        }
         if (!writeAll(fd, buffer.data(), size_t(n))) {
             failure = "cannot write " + target.string() + ": " + std::strerror(errno);
             break;
@@ -143,15 +158,39 @@ bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& tar
     return true;
 }
 
-ZipExtractReport ZipArchive::extractAll(const std::filesystem::path& dir) {
+ZipExtractReport ZipArchive::extractAll(const std::filesystem::path& dir, const ZipLimits& limits) {
     ZipExtractReport report;
+    std::uint64_t budget = 0;  // 0: no ratio limit
+    if (limits.maxUnpackRatio > 0) {
+        struct stat st;
+        const double packed = ::stat(path_.c_str(), &st) == 0 ? double(st.st_size) : 0;
+        budget = std::max<std::uint64_t>(1, std::uint64_t(packed * limits.maxUnpackRatio));
+    }
+    std::uint64_t total = 0;
     for (const ZipEntry& e : entries_) {
         auto target = safeEntryTarget(dir, e.name);
-        if (!target || e.isSymlink || e.isDirectory) {
+        bool accepted = target && !e.isSymlink && !e.isDirectory;
+        if (accepted && limits.acceptName)
+            accepted = limits.acceptName(target->lexically_relative(dir).generic_string());
+        if (!accepted) {
             report.skipped.push_back(e.name);
             continue;
         }
-        if (!extract(e, *target, &report.error)) return report;
+        if (limits.stop && limits.stop()) {
+            report.error = "cancelled";
+            return report;
+        }
+        std::uint64_t max = limits.maxEntryBytes;
+        if (budget > 0) {
+            if (total >= budget || e.size > budget - total) {
+                report.error = path_ + " unpacks to more than " +
+                               std::to_string(limits.maxUnpackRatio) + " times its size";
+                return report;
+            }
+            if (max == 0 || budget - total < max) max = budget - total;
+        }
+        if (!extract(e, *target, &report.error, max, limits.stop)) return report;
+        total += e.size;
         ++report.extracted;
     }
     return report;

@@ -3,6 +3,7 @@
 // directory. Never throws; failures come back as text.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,19 @@ struct ZipExtractReport {
     bool ok() const { return error.empty(); }
 };
 
+/// Bounds on what extractAll writes, so a small archive cannot fill the disk.
+struct ZipLimits {
+    /// Largest entry, in bytes, by its announced size and by what it really unpacks to; 0 = none.
+    std::uint64_t maxEntryBytes = 0;
+    /// Everything extracted may be at most this many times the archive file's size; 0 = none.
+    double maxUnpackRatio = 0;
+    /// Asked with each entry's target relative to the directory ('/'-separated, "." segments
+    /// dropped); false skips the entry. Empty accepts every safe name.
+    std::function<bool(std::string_view relativeName)> acceptName;
+    /// Asked between pieces of data; true stops extraction with the error "cancelled".
+    std::function<bool()> stop;
+};
+
 /// Where entry `entryName` goes inside `dir`, or nullopt when the name could lead outside it or
 /// names nothing: empty, absolute ("/x"), a drive letter ("C:x"), any backslash, or a ".."
 /// segment. "." and empty segments are dropped.
@@ -56,13 +70,16 @@ class ZipArchive {
     /// Streams one entry's bytes to `target` (replacing a file there) through a temporary file in
     /// the same directory, so `target` is never left half-written. The parent directory must
     /// exist. False and the reason in `error` on failure (including a CRC or size mismatch).
+    /// At most `maxBytes` are written when it is not 0 (more is an error and leaves nothing).
     bool extract(const ZipEntry& entry, const std::filesystem::path& target,
-                 std::string* error = nullptr);
+                 std::string* error = nullptr, std::uint64_t maxBytes = 0,
+                 const std::function<bool()>& stop = {});
 
     /// Extracts every file entry to safeEntryTarget(dir, name) in archive order; unsafe names,
-    /// symlinks and directory entries are skipped (no directory is created). Stops at the first
-    /// entry that cannot be written.
-    ZipExtractReport extractAll(const std::filesystem::path& dir);
+    /// symlinks, directory entries and names `limits` refuses are skipped (no directory is
+    /// created). Stops at the first entry that cannot be written or goes past a limit; the entry
+    /// that went past it is not kept.
+    ZipExtractReport extractAll(const std::filesystem::path& dir, const ZipLimits& limits = {});
 
   private:
     ZipArchive(zip* handle, std::string path);

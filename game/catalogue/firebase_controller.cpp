@@ -85,6 +85,7 @@ engine::Task firebaseController::getDataFromAPi() {
     const GameConfig& cfg = gameConfig();
     auto req = engine::WebRequest::post(buildRequestAddress(), "", "application/json");
     req->setConnectTimeout(cfg.connectTimeoutSec).setTimeout(cfg.totalTimeoutSec);
+    req->setMaxBodyBytes(cfg.maxCatalogueBytes);
     req->send();
     co_await req;
     if (!req->ok()) {

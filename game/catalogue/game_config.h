@@ -1,6 +1,7 @@
 #pragma once
 // Settings of this build and run that the program fills from its options and config file before
 // the first scene opens. Process-wide; read on the game thread.
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -18,6 +19,15 @@ struct GameConfig {
     /// Seconds allowed to connect, and for a whole request, for the probe and the catalogue.
     double connectTimeoutSec = 10;
     double totalTimeoutSec = 30;
+    /// Largest catalogue reply, downloaded media file and archive entry, in bytes; an archive
+    /// may unpack to at most maxUnpackRatio times its own size. Over a limit is a failed download.
+    std::int64_t maxCatalogueBytes = std::int64_t(64) << 20;
+    std::int64_t maxMediaBytes = std::int64_t(32) << 20;
+    std::int64_t maxEntryBytes = std::int64_t(64) << 20;
+    double maxUnpackRatio = 100;
+    /// Media and archive transfers have no total time: they fail when fewer than this many bytes
+    /// per second arrive over totalTimeoutSec, so a stall ends and a slow transfer goes on.
+    double lowSpeedBytesPerSec = 100;
 };
 
 /// The process-wide configuration.

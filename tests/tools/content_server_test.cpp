@@ -210,6 +210,23 @@ TEST_F(ContentServerTest, FaultHeaderModesAreSeenByAClient) {
     EXPECT_EQ(closedWithLength.curlCode, CURLE_PARTIAL_FILE);
     EXPECT_EQ(closedWithLength.body.size(), 1234u);
 
+    // Stalls keep the connection open and send nothing more: the client gives up on its own.
+    for (auto [item, sent] : {std::pair{"stall", 0}, std::pair{"stall=300", 300}}) {
+        SCOPED_TRACE(item);
+        Request stalled{url, false, {fault + item}};
+        stalled.timeoutMs = 700;
+        Reply r = fetch(stalled);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.curlCode, CURLE_OPERATION_TIMEDOUT);
+        EXPECT_EQ(r.announcedLength, 20000);
+        EXPECT_EQ(r.body, big_.substr(0, size_t(sent)));
+    }
+
+    Reply portal = fetch({url, false, {fault + "html"}});
+    EXPECT_EQ(portal.status, 200);
+    EXPECT_NE(portal.headers.find("text/html"), std::string::npos) << portal.headers;
+    EXPECT_NE(portal.body.find("<html"), std::string::npos) << portal.body;
+
     Reply unknown = fetch({url, false, {fault + "explode"}});
     EXPECT_EQ(unknown.status, 400);
 

@@ -66,6 +66,7 @@ struct Request {
     bool post;
     std::vector<std::string> headers;
     bool ignoreLength;  // read until the connection closes
+    long timeoutMs = 30000;
 };
 Reply fetch(const Request& request);
 

@@ -176,7 +176,7 @@ void ContentServer::routes() {
     server_->Get(
         R"(/archives/([^/]+))",
         [this](const httplib::Request& req, httplib::Response& res) { serveFile(req, res, true); });
-    server_->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+    server_->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404 && res.body.empty()) {
             engine::log::info(req.method + " " + req.path + " -> 404");
             res.set_content("not found\n", "text/plain");
@@ -262,6 +262,16 @@ void ContentServer::reply(const httplib::Request& req, httplib::Response& res, i
         fault = options_.runFault;
     }
 
+    std::string type = contentType;
+    if (fault.html) {
+        // What a captive portal or a login wall answers for any address: 200 and a page.
+        status = 200;
+        type = "text/html; charset=utf-8";
+        body = Body::ofText(
+            "<!DOCTYPE html>\n<html><head><title>Giriş</title></head><body><form "
+            "method=\"post\" action=\"/login\"><p>Ağa bağlanmak için giriş yapın.</p><input "
+            "name=\"user\"><input name=\"pass\" type=\"password\"></form></body></html>\n");
+    }
     if (fault.status) {
         status = *fault.status;
         body = Body::ofText("fault: status " + std::to_string(status) + "\n");
@@ -293,20 +303,29 @@ void ContentServer::reply(const httplib::Request& req, httplib::Response& res, i
         cut = true;
     }
     const bool extra = fault.longBody && !fault.noLength && !cut;
+    const std::uint64_t stallAt = fault.stallAfter ? *fault.stallAfter : ~std::uint64_t(0);
     const double bps = fault.dripBytesPerSec;
     const std::size_t chunk =
         bps > 0 ? std::size_t(std::clamp(bps / 20.0, 1.0, double(kChunkBytes))) : kChunkBytes;
 
     // Writes the next piece at `offset`; false ends the reply and drops the connection.
-    auto writeNext = [this, body, size, stopAt, cut, extra, bps, chunk](
+    auto writeNext = [this, body, size, stopAt, cut, extra, bps, chunk, stallAt](
                          std::uint64_t offset, httplib::DataSink& sink, bool chunked) -> bool {
         if (stopping_.load(std::memory_order_acquire)) return false;
+        if (offset >= stallAt) {
+            // Nothing more, the connection held open until the client seems gone, the server
+            // stops, or ten minutes pass (each stall holds one worker thread).
+            for (int i = 0; i < 12000 && sink.is_writable() && sleepFor(0.05); ++i) {
+            }
+            return false;
+        }
         if (offset >= stopAt) {
             if (cut) return false;
             if (chunked) sink.done();
             return true;
         }
         std::size_t want = std::size_t(std::min<std::uint64_t>(chunk, stopAt - offset));
+        if (stallAt > offset) want = std::size_t(std::min<std::uint64_t>(want, stallAt - offset));
         thread_local std::vector<char> buf;
         if (buf.size() < want) buf.resize(want);
         std::size_t got = body->read(offset, buf.data(), want);
@@ -325,15 +344,15 @@ void ContentServer::reply(const httplib::Request& req, httplib::Response& res, i
     };
 
     if (fault.noLength) {
-        res.set_chunked_content_provider(contentType,
+        res.set_chunked_content_provider(type,
                                          [writeNext](std::size_t offset, httplib::DataSink& sink) {
                                              return writeNext(offset, sink, true);
                                          });
     } else if (size == 0) {
-        res.set_content("", contentType);
+        res.set_content("", type);
     } else {
         res.set_content_provider(
-            std::size_t(size), contentType,
+            std::size_t(size), type,
             [writeNext](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 return writeNext(offset, sink, false);
             });

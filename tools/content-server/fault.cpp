@@ -24,7 +24,7 @@ bool parseCount(std::string_view text, std::size_t& out) {
 
 bool Fault::any() const {
     return status || delaySec > 0 || dripBytesPerSec > 0 || shortBody || longBody || noLength ||
-           closeAfter || closeHalf;
+           closeAfter || closeHalf || stallAfter || html;
 }
 
 std::string Fault::describe() const {
@@ -50,6 +50,8 @@ std::string Fault::describe() const {
     if (noLength) item("nolength");
     if (closeAfter) item("close=" + std::to_string(*closeAfter));
     if (closeHalf) item("close");
+    if (stallAfter) item(*stallAfter ? "stall=" + std::to_string(*stallAfter) : "stall");
+    if (html) item("html");
     return out.str();
 }
 
@@ -95,6 +97,13 @@ std::optional<Fault> parseFault(std::string_view text, std::string* error) {
             } else {
                 fault.closeHalf = true;
             }
+        } else if (name == "stall") {
+            std::size_t n = 0;
+            if (hasValue && !parseCount(value, n))
+                return fail("stall needs a byte count: " + std::string(item));
+            fault.stallAfter = n;
+        } else if (!hasValue && name == "html") {
+            fault.html = true;
         } else if (!hasValue && name == "short") {
             fault.shortBody = true;
         } else if (!hasValue && name == "long") {

@@ -7,7 +7,8 @@
 
 namespace kelime::tools {
 
-/// A fault mode: parsed from "status=500,delay=0.5,drip=4096,short,long,nolength,close=100".
+/// A fault mode: parsed from
+/// "status=500,delay=0.5,drip=4096,short,long,nolength,close=100,stall=100,html".
 /// Items are separated by ',' ';' or blanks; an empty text means no fault.
 struct Fault {
     /// Reply with this status and a short text body instead of the real content.
@@ -26,6 +27,11 @@ struct Fault {
     std::optional<std::size_t> closeAfter;
     /// True when `close` was given without a byte count: drop after half of the body.
     bool closeHalf = false;
+    /// Send this many body bytes (0: none, only the headers), then nothing more while keeping
+    /// the connection open, until the client gives up or the server stops.
+    std::optional<std::size_t> stallAfter;
+    /// Answer 200 with an HTML login page instead of the content, as a captive portal does.
+    bool html = false;
 
     /// True when any item is set.
     bool any() const;

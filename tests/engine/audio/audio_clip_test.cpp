@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "tests/engine/audio/audio_test_files.h"
@@ -94,6 +95,33 @@ TEST(AudioClip, BadDataGivesAnErrorText) {
     std::string error;
     EXPECT_FALSE(AudioClip::loadFile("/nonexistent/dir/a.mp3", error));
     EXPECT_NE(error.find("/nonexistent/dir/a.mp3"), std::string::npos) << error;
+}
+
+// Headers that claim far more audio than the file holds must neither reserve what they claim
+// nor take the caller down: the decode fails or yields what is really there.
+TEST(AudioClip, HeadersThatClaimHugeLengthsAreNotTrusted) {
+    auto mp3 = testfiles::readBytes(testfiles::fixture("tone_1s_44k_mono.mp3"));
+    size_t info = 0;
+    for (size_t i = 0; i + 12 <= mp3.size() && !info; ++i)
+        if (std::memcmp(&mp3[i], "Info", 4) == 0 || std::memcmp(&mp3[i], "Xing", 4) == 0) info = i;
+    ASSERT_NE(info, 0u) << "the fixture has an encoder's Info frame";
+    ASSERT_TRUE(mp3[info + 7] & 1) << "and it carries a frame count";
+    for (int k = 8; k < 12; ++k) mp3[info + k] = 0xFF;  // 4.3 G frames: about 19.8 TB of PCM
+
+    // 1 Hz: every second of data would become 44100 frames at the mixer's rate.
+    auto slowWav = testfiles::makeWav(1, 1, 16, 200000);
+    for (const auto* bytes : {&mp3, &slowWav}) {
+        std::string error;
+        std::shared_ptr<AudioClip> clip;
+        ASSERT_NO_THROW(clip = AudioClip::loadMemory(bytes->data(), bytes->size(), error, "x"));
+        if (clip)
+            EXPECT_LE(clip->length(), 2.0);
+        else
+            EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    EXPECT_FALSE(AudioClip::loadMemory(slowWav.data(), slowWav.size(), error));
+    EXPECT_NE(error.find("Hz"), std::string::npos) << error;
 }
 
 TEST(AudioClip, DecodesOnManyThreadsAtOnce) {

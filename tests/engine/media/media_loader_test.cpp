@@ -125,6 +125,60 @@ TEST_F(MediaLoaderTest, BadFilesEndWithAnErrorText) {
     EXPECT_NE(pictures[0]->error().find("missing.png"), std::string::npos) << pictures[0]->error();
 }
 
+// Question pictures come from the server: only PNG and JPEG, told by their bytes, and never
+// larger than the limit, which is read from the header before anything is decoded.
+TEST_F(MediaLoaderTest, OnlyPngAndJpegWithinTheSizeLimitDecode) {
+    const auto png = testfiles::readBytes(writePng(dir, "p.png", 12, 10, false));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_EQ(IMG_SaveJPG(s, (dir / "j.jpg").c_str(), 90), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    const auto jpg = testfiles::readBytes((dir / "j.jpg").string());
+
+    // A 25-byte GIF whose screen is 18759 x 14406 (5.6 GB once decoded).
+    const std::vector<uint8_t> gif = {'G',  'I',  'F',  '8',  '9',  'a',  0x47, 0x49, 0x46,
+                                      0x38, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                                      0x47, 0x49, 0x46, 0x38, 0x00, 0x02, 0x3b};
+    const std::string svgText =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' "
+        "height='8'/></svg>";
+    auto patched = [](std::vector<uint8_t> b, size_t at, std::vector<uint8_t> with) {
+        std::copy(with.begin(), with.end(), b.begin() + long(at));
+        return b;
+    };
+    // IHDR width and height sit at bytes 16..23; the chunk's CRC is left as it was, since a
+    // bomb needs no valid CRC to be refused by its size.
+    const auto bigPng = patched(png, 16, {0, 0, 0x49, 0x47, 0, 0, 0x38, 0x46});
+    const auto widePng = patched(png, 16, {0, 0, 0x10, 0x01, 0, 0, 0, 10});
+    size_t sof = 0;
+    for (size_t i = 2; i + 9 < jpg.size() && !sof; ++i)
+        if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2)) sof = i;
+    ASSERT_NE(sof, 0u);
+    const auto bigJpg = patched(jpg, sof + 5, {0x13, 0x88, 0x13, 0x88});  // 5000 x 5000
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int width;  // 0: refused
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"jpeg-named.png", jpg, 16, ""},
+        {"png-named.jpg", png, 12, ""},
+        {"bomb.png", gif, 0, "PNG or JPEG"},
+        {"art.png", {svgText.begin(), svgText.end()}, 0, "PNG or JPEG"},
+        {"big.png", bigPng, 0, "18759"},
+        {"wide.png", widePng, 0, "4097"},
+        {"big.jpg", bigJpg, 0, "5000"},
+    };
+    for (const auto& c : cases) {
+        testfiles::writeBytes((dir / c.name).string(), c.bytes);
+        std::string error;
+        Picture p = MediaLoader::decodePicture((dir / c.name).string(), error);
+        EXPECT_EQ(p.width(), c.width) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 TEST_F(MediaLoaderTest, ManyLoadsInParallelAllComplete) {
     writePng(dir, "p.png", 128, 128, false);
     std::filesystem::copy_file(testfiles::fixture("tone_1s_44k_mono.mp3"), dir / "s.mp3");

@@ -78,6 +78,28 @@ class LoopbackServer : public ::testing::Test {
             --inFlight_;
             res.set_content(std::string(1000, 'x'), "text/plain");
         });
+        // Ten bytes of a 100000-byte body, then nothing until the client gives up.
+        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(100000, "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write("0123456789", 10);
+                                         for (int i = 0; i < 300 && !stopping_; ++i)
+                                             std::this_thread::sleep_for(10ms);
+                                         return false;
+                                     });
+        });
+        // 2400 bytes at about 2000 bytes per second: slow, but always moving.
+        server_.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "text/plain", [](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= 2400) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(100ms);
+                    return sink.write(std::string(200, 'd').data(), 200);
+                });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         ASSERT_TRUE(kelime_test::widenListenBacklog(port_));
@@ -85,6 +107,7 @@ class LoopbackServer : public ::testing::Test {
         while (!server_.is_running()) std::this_thread::sleep_for(1ms);
     }
     void TearDown() override {
+        stopping_ = true;
         server_.stop();
         thread_.join();
     }
@@ -105,6 +128,7 @@ class LoopbackServer : public ::testing::Test {
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    std::atomic<bool> stopping_{false};
     std::atomic<int> inFlight_{0};
     std::atomic<int> maxInFlight_{0};
 };
@@ -321,4 +345,77 @@ TEST_F(LoopbackServer, BlockingFormWorksOnAWorkerThread) {
     worker.join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(body, "hello");
+}
+
+TEST_F(LoopbackServer, BodiesOverTheLimitFailAndKeepNothing) {
+    struct Case {
+        const char* path;
+        std::int64_t limit;
+        bool streamed, blocking, ok;
+    } cases[] = {
+        {"/big", 1000, false, false, false},     // refused by its announced length
+        {"/big", 1000, true, true, false},       // also when streamed, on a worker
+        {"/chunked", 2000, false, true, false},  // no length: refused as it grows
+        {"/chunked", 2000, true, false, false},
+        {"/big", 1 << 20, false, false, true},  // exactly the limit is fine
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
+        auto req = WebRequest::get(url(c.path));
+        req->setMaxBodyBytes(c.limit);
+        std::int64_t handedOver = 0;
+        if (c.streamed)
+            req->onChunk([&](std::string_view piece) {
+                handedOver += std::int64_t(piece.size());
+                return true;
+            });
+        if (c.blocking) {
+            req->perform();
+        } else {
+            req->send();
+            waitDone(*req);
+        }
+        ASSERT_TRUE(req->isDone());
+        EXPECT_EQ(req->ok(), c.ok) << req->error();
+        EXPECT_EQ(req->tooLarge(), !c.ok);
+        if (c.ok) continue;
+        EXPECT_NE(req->error().find("limit"), std::string::npos) << req->error();
+        EXPECT_TRUE(req->body().empty());
+        EXPECT_LE(handedOver, c.limit);
+    }
+}
+
+TEST_F(LoopbackServer, LowSpeedLimitEndsAStallButNotASlowTransfer) {
+    auto stalled = WebRequest::get(url("/stall"));
+    stalled->setTimeout(0).setLowSpeedLimit(100, 1);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stalled->perform());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms);
+    EXPECT_FALSE(stalled->transportOk());
+    EXPECT_TRUE(stalled->timedOut());
+    EXPECT_NE(stalled->error().find("stalled"), std::string::npos) << stalled->error();
+
+    auto moving = WebRequest::get(url("/drip"));
+    moving->setTimeout(0).setLowSpeedLimit(500, 1);
+    moving->send();
+    waitDone(*moving);
+    EXPECT_TRUE(moving->ok()) << moving->error();
+    EXPECT_EQ(moving->body().size(), 2400u);
+}
+
+TEST_F(LoopbackServer, BlockingTransferStopsSoonWhenAskedWhileNothingArrives) {
+    std::atomic<bool> stop{false};
+    auto req = WebRequest::get(url("/stall"));
+    req->setTimeout(0).abortWhen([&] { return stop.load(); });
+    std::chrono::steady_clock::time_point asked;
+    std::thread asker([&] {
+        std::this_thread::sleep_for(200ms);
+        asked = std::chrono::steady_clock::now();
+        stop = true;
+    });
+    EXPECT_FALSE(req->perform());
+    auto took = std::chrono::steady_clock::now() - asked;
+    asker.join();
+    EXPECT_LT(took, 500ms);
+    EXPECT_NE(req->error().find("cancelled"), std::string::npos) << req->error();
 }

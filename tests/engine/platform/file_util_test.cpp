@@ -80,3 +80,20 @@ TEST_F(FileUtilTest, FailedWriteLeavesTheTargetIntact) {
         EXPECT_EQ(readFile(target), "old");
     }
 }
+
+TEST_F(FileUtilTest, UnflushedWritesReplaceWholeAndAGroupFlushReportsAMissingFile) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(dir_ + "/m" + std::to_string(i) + ".png");
+        ASSERT_TRUE(writeFileReplacing(paths.back(), "old"));
+        ASSERT_TRUE(writeFileReplacing(paths.back(), "picture " + std::to_string(i)));
+    }
+    EXPECT_TRUE(flushFiles(paths));
+    EXPECT_EQ(readFile(paths[7]), "picture 7");
+    EXPECT_EQ(listDir(dir_).size(), paths.size());  // no temporary file beside them
+    paths.push_back(dir_ + "/gone.png");
+    auto r = flushFiles(paths);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("gone.png"), std::string::npos) << r.error;
+    EXPECT_FALSE(writeFileReplacing(dir_ + "/no/such/dir/x.png", "x"));
+}

@@ -180,3 +180,59 @@ TEST_F(ZipTest, ErrorsComeBackAsText) {
     EXPECT_EQ(report.extracted, 1);
     EXPECT_FALSE(fs::exists(root_ / "data" / "c.png"));
 }
+
+// A few kilobytes of archive must not become megabytes on the disk: entries are bounded by
+// size and the whole by a ratio to the archive, and the entry that goes past a bound is not kept.
+TEST_F(ZipTest, LimitsStopEntriesThatUnpackTooFar) {
+    const std::string zeros(1 << 20, '\0');
+    writeArchive(root_ / "bomb.zip", {{"a.png", "small"}, {"zeros.png", zeros}, {"c.png", "3"}});
+    ASSERT_LT(fs::file_size(root_ / "bomb.zip"), 8000u);
+    struct Case {
+        const char* what;
+        ZipLimits limits;
+        const char* says;  // nullptr: everything extracts
+    };
+    const std::vector<Case> cases = {
+        {"entry size", {64 * 1024, 0, {}, {}}, "limit of 65536"},
+        {"ratio", {0, 100, {}, {}}, "times its size"},
+        {"both roomy", {2 << 20, 1000, {}, {}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "data");
+        fs::create_directories(root_ / "data");
+        auto archive = ZipArchive::open((root_ / "bomb.zip").string());
+        ASSERT_TRUE(archive);
+        ZipExtractReport report = archive->extractAll(root_ / "data", c.limits);
+        std::vector<std::string> kept;
+        for (auto& e : fs::directory_iterator(root_ / "data"))
+            kept.push_back(e.path().filename().string());
+        std::sort(kept.begin(), kept.end());
+        if (!c.says) {
+            EXPECT_TRUE(report.ok()) << report.error;
+            EXPECT_EQ(kept, (std::vector<std::string>{"a.png", "c.png", "zeros.png"}));
+            continue;
+        }
+        EXPECT_NE(report.error.find(c.says), std::string::npos) << report.error;
+        EXPECT_EQ(kept, std::vector<std::string>{"a.png"});
+    }
+}
+
+TEST_F(ZipTest, NamesTheCallerRefusesAreSkipped) {
+    writeArchive(root_ / "names.zip",
+                 {{"kq4.json", "not a catalogue"}, {"./kq4.json", "again"}, {"kedi.png", "cat"}});
+    auto archive = ZipArchive::open((root_ / "names.zip").string());
+    ASSERT_TRUE(archive);
+    std::vector<std::string> asked;
+    ZipLimits limits;
+    limits.acceptName = [&](std::string_view name) {
+        asked.emplace_back(name);
+        return name != "kq4.json";
+    };
+    ZipExtractReport report = archive->extractAll(root_ / "data", limits);
+    EXPECT_TRUE(report.ok()) << report.error;
+    EXPECT_EQ(asked, (std::vector<std::string>{"kq4.json", "kq4.json", "kedi.png"}));
+    EXPECT_EQ(report.skipped, (std::vector<std::string>{"kq4.json", "./kq4.json"}));
+    EXPECT_FALSE(fs::exists(root_ / "data" / "kq4.json"));
+    EXPECT_TRUE(fs::exists(root_ / "data" / "kedi.png"));
+}

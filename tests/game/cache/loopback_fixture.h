@@ -5,9 +5,12 @@
 #include <httplib.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/settings.h"
 #include "game/cache/update_records.h"
+#include "game/catalogue/game_config.h"
 #include "game/catalogue/selection_state.h"
 
 namespace kelime_test {
@@ -37,6 +41,10 @@ class Loopback : public ::testing::Test {
     std::map<std::string, int> failStatus;     // path -> status
     std::vector<std::string> requests;         // paths in arrival order
     double delaySec = 0;
+    std::map<std::string, double> dripBytesPerSec;  // path -> pace of its body
+    std::map<std::string, size_t> stallAfter;       // path -> body bytes sent before a stall
+    int requestsAtFirstReply = -1;  // requests that had arrived when the first reply began
+    std::atomic<bool> stopping{false};
     fs::path dir;
     engine::FrameRunner runner;
 
@@ -52,6 +60,7 @@ class Loopback : public ::testing::Test {
         engine::Settings::instance().clear();
         game::DBMenager::reset();
         game::csmsLastUpdateController::update = {};
+        game::gameConfig() = game::GameConfig{};
         server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
             double d;
             {
@@ -61,6 +70,7 @@ class Loopback : public ::testing::Test {
             }
             if (d > 0) std::this_thread::sleep_for(std::chrono::duration<double>(d));
             std::lock_guard lock(mutex);
+            if (requestsAtFirstReply < 0) requestsAtFirstReply = int(requests.size());
             if (auto f = failStatus.find(req.path); f != failStatus.end()) {
                 res.status = f->second;
                 res.set_content("nope", "text/plain");
@@ -71,7 +81,32 @@ class Loopback : public ::testing::Test {
                 res.status = 404;
                 return;
             }
-            res.set_content(it->second, "application/octet-stream");
+            auto body = std::make_shared<std::string>(it->second);
+            if (auto st = stallAfter.find(req.path); st != stallAfter.end()) {
+                const size_t sent = std::min(st->second, body->size());
+                res.set_content_provider(
+                    body->size(), "application/octet-stream",
+                    [this, body, sent](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset < sent) return sink.write(body->data() + offset, sent - offset);
+                        while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        return false;
+                    });
+                return;
+            }
+            if (auto dr = dripBytesPerSec.find(req.path); dr != dripBytesPerSec.end()) {
+                const double pace = dr->second;
+                res.set_content_provider(
+                    body->size(), "application/octet-stream",
+                    [this, body, pace](size_t offset, size_t, httplib::DataSink& sink) {
+                        const size_t piece = std::max<size_t>(1, size_t(pace / 10));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        if (stopping) return false;
+                        return sink.write(body->data() + offset,
+                                          std::min(piece, body->size() - offset));
+                    });
+                return;
+            }
+            res.set_content(*body, "application/octet-stream");
         });
         server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
@@ -82,6 +117,7 @@ class Loopback : public ::testing::Test {
     }
 
     void TearDown() override {
+        stopping = true;
         engine::SceneManager::shutdown();
         server.stop();
         serverThread.join();

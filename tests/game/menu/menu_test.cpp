@@ -1,6 +1,7 @@
 // The menu scene in-process: buttons filled from the catalogue, the two screens, the music
 // toggles, the launch checks (counting rules, freshness, the probe) and the path into an activity.
 #include "tests/game/cache/loopback_fixture.h"
+#include "tests/game/cache/media_bytes.h"
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -8,7 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
-#include "game/cache/csms_data_download.h"
+#include "game/cache/activity_downloader.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
 #include "game/menu/game_menu_controller.h"
@@ -101,15 +102,16 @@ class Menu : public Loopback {
         DBMenager::csmsCode = code;
     }
     void serveMedia(const fc::questionsModel& q) {
-        // Addresses point at the loopback server; contents name the file.
+        // Addresses point at the loopback server; the bodies are real media, since only what
+        // decodes as its kind is kept.
         auto& qq = const_cast<fc::questionsModel&>(q);
         if (q.imageName) {
             qq.image = url("/media/" + *q.imageName);
-            files["/media/" + *q.imageName] = "pic:" + *q.imageName;
+            files["/media/" + *q.imageName] = kelime_test::pngBytes();
         }
         if (q.soundName) {
             qq.sound = url("/media/" + *q.soundName);
-            files["/media/" + *q.soundName] = "snd:" + *q.soundName;
+            files["/media/" + *q.soundName] = kelime_test::mp3Bytes();
         }
     }
 };

@@ -1,11 +1,13 @@
-// The per-activity downloader against a loopback server: pictures then sounds, the bar, the
-// stamps in the update records, the scene change, and what a failure or an unsafe name leaves.
+// The per-activity downloader against a loopback server: pictures and sounds together, the bar,
+// the stamps in the update records, the scene change, and what a failure, a stall, a body that
+// is not media or an unsafe name leaves.
 #include "tests/game/cache/loopback_fixture.h"
+#include "tests/game/cache/media_bytes.h"
 
 #include "engine/json/date_time.h"
 #include "engine/platform/file_util.h"
 #include "engine/ui/slider.h"
-#include "game/cache/csms_data_download.h"
+#include "game/cache/activity_downloader.h"
 
 using namespace game;
 using kelime_test::Loopback;
@@ -52,12 +54,12 @@ class PerActivityDownload : public Loopback {
         if (picture) {
             d.imageName = key + key + ".png";
             d.imageUrl = url("/media/" + d.imageName);
-            files["/media/" + d.imageName] = "png-bytes-of-" + key;
+            files["/media/" + d.imageName] = kelime_test::pngBytes(8, 6, int(key.size()));
         }
         if (sound) {
             d.soundName = key + key + ".mp3";
             d.sounUrl = url("/media/" + d.soundName);
-            files["/media/" + d.soundName] = std::string(3000, char('a' + key.size()));
+            files["/media/" + d.soundName] = kelime_test::mp3Bytes();
         }
         return d;
     }
@@ -70,8 +72,9 @@ class PerActivityDownload : public Loopback {
     }
 };
 
-TEST_F(PerActivityDownload, PicturesThenSoundsThenSameSecondStampsAndTheScene) {
+TEST_F(PerActivityDownload, PicturesBesideSoundsThenSameSecondStampsAndTheScene) {
     auto& dl = *ctx.dl;
+    delaySec = 0.2;
     dl.dataUrlList = {entry("q1", true, true), entry("q2", true, true), entry("q3", true, true)};
     dl.dataDownload(*ctx.button);
     EXPECT_EQ(dl.indirilecekNesneSayisi, 6);
@@ -80,10 +83,9 @@ TEST_F(PerActivityDownload, PicturesThenSoundsThenSameSecondStampsAndTheScene) {
 
     ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "MGL01"; }));
     EXPECT_TRUE(failures.empty());
-    // Every picture was asked for before any sound.
+    // The sounds went out beside the pictures: all six were asked for before any reply came.
     ASSERT_EQ(requests.size(), 6u);
-    for (int i = 0; i < 3; ++i) EXPECT_NE(requests[i].find(".png"), std::string::npos) << i;
-    for (int i = 3; i < 6; ++i) EXPECT_NE(requests[i].find(".mp3"), std::string::npos) << i;
+    EXPECT_EQ(requestsAtFirstReply, 6);
     for (const auto& [path, body] : files)
         EXPECT_EQ(engine::readFile(dataFile(path.substr(7))), body) << path;
 
@@ -126,7 +128,7 @@ TEST_F(PerActivityDownload, SoundsOnlyMakeNoPictureRequestAndStampAnEmptyImageNa
     EXPECT_TRUE(engine::DateTime::parseGeneralForm(act->questionUpdateList[1].imageUpdateDate));
 }
 
-TEST_F(PerActivityDownload, AFailingPictureStopsBeforeTheSoundsAndStampsNothing) {
+TEST_F(PerActivityDownload, AFailingPictureStampsNothingAndKeepsTheMenu) {
     auto& dl = *ctx.dl;
     dl.dataUrlList = {entry("q1", true, true), entry("q2", true, true)};
     failStatus["/media/q2q2.png"] = 500;
@@ -135,16 +137,18 @@ TEST_F(PerActivityDownload, AFailingPictureStopsBeforeTheSoundsAndStampsNothing)
     frames(10);
     EXPECT_EQ(failures, std::vector<std::string>{"q2q2.png"});
     EXPECT_EQ(engine::SceneManager::activeName(), "dlTest");
-    EXPECT_EQ(requestsFor("/media/q1q1.mp3") + requestsFor("/media/q2q2.mp3"), 0);
     // What arrived stays; nothing is stamped or written.
     EXPECT_TRUE(engine::fileExists(dataFile("q1q1.png")));
     EXPECT_FALSE(engine::fileExists(dataFile("q2q2.png")));
     EXPECT_FALSE(engine::fileExists(csmsLastUpdateController::recordsPath()));
-    EXPECT_EQ(dl.indirilenNesneSayisi, 1);
+    EXPECT_EQ(dl.indirilenNesneSayisi, 3);
 }
 
 TEST_F(PerActivityDownload, NamesThatAreNotPlainFileNamesAreNeverWrittenOrRequested) {
-    for (std::string bad : {"../escape.png", "sub/x.png", "sub\\x.png", "..", "."}) {
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("kq4offline.json"), "{\"name\":\"Demo\"}"));
+    for (std::string bad :
+         {"../escape.png", "sub/x.png", "sub\\x.png", "..", ".", "kq4offline.json", "kq4.json",
+          "kq4LastUpdate.json", "kedi.png.tmp-abc123"}) {
         SCOPED_TRACE(bad);
         failures.clear();
         requests.clear();
@@ -159,6 +163,73 @@ TEST_F(PerActivityDownload, NamesThatAreNotPlainFileNamesAreNeverWrittenOrReques
         EXPECT_FALSE(engine::fileExists(dataFile("sub\\x.png")));
         EXPECT_EQ(engine::SceneManager::activeName(), "dlTest");
     }
+    EXPECT_EQ(engine::readFile(dataFile("kq4offline.json")), "{\"name\":\"Demo\"}");
+    EXPECT_FALSE(engine::fileExists(dataFile("kq4.json")));
+    EXPECT_FALSE(engine::fileExists(csmsLastUpdateController::recordsPath()));
+}
+
+// A 200 reply is kept only when its body decodes as the kind the catalogue says it is, and is
+// no larger than the media limit; anything else fails like a 404 and leaves no file.
+TEST_F(PerActivityDownload, BodiesThatAreNotTheirKindOrTooLargeAreNotKept) {
+    const std::string html = "<!DOCTYPE html><html><body>Giriş yapın</body></html>";
+    std::string noise(5000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919u) >> 3);
+    struct Case {
+        const char* what;
+        bool picture;
+        std::string body;
+        std::int64_t limit;  // 0: the default
+    };
+    const std::vector<Case> cases = {
+        {"empty picture", true, "", 0},
+        {"HTML picture", true, html, 0},
+        {"random picture", true, noise, 0},
+        {"sound as picture", true, kelime_test::mp3Bytes(), 0},
+        {"empty sound", false, "", 0},
+        {"HTML sound", false, html, 0},
+        {"random sound", false, noise, 0},
+        {"picture as sound", false, kelime_test::pngBytes(), 0},
+        {"picture over the limit", true, kelime_test::pngBytes(64, 64), 100},
+        {"sound over the limit", false, kelime_test::mp3Bytes(), 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        failures.clear();
+        gameConfig().maxMediaBytes = c.limit ? c.limit : GameConfig{}.maxMediaBytes;
+        auto d = entry("q1", c.picture, !c.picture);
+        const std::string name = c.picture ? d.imageName : d.soundName;
+        files["/media/" + name] = c.body;
+        ctx.dl->dataUrlList = {d};
+        ctx.dl->dataDownload(*ctx.button);
+        ASSERT_TRUE(runUntil([&] { return !failures.empty(); }));
+        EXPECT_EQ(failures, std::vector<std::string>{name});
+        EXPECT_FALSE(engine::fileExists(dataFile(name)));
+        EXPECT_FALSE(engine::fileExists(csmsLastUpdateController::recordsPath()));
+        EXPECT_EQ(engine::SceneManager::activeName(), "dlTest");
+    }
+}
+
+// Media transfers use the configured time-outs: a stall ends within them, while a slow but moving
+// transfer is not cut at the request time-out.
+TEST_F(PerActivityDownload, AStallFailsWithinTheTimeOutsAndASlowTransferFinishes) {
+    gameConfig().totalTimeoutSec = 1;
+    gameConfig().lowSpeedBytesPerSec = 200;
+    auto stalled = entry("q1", true, false);
+    stallAfter["/media/" + stalled.imageName] = 20;
+    ctx.dl->dataUrlList = {stalled};
+    ctx.dl->dataDownload(*ctx.button);
+    ASSERT_TRUE(runUntil([&] { return !failures.empty(); }, 4));
+    EXPECT_FALSE(engine::fileExists(dataFile(stalled.imageName)));
+
+    failures.clear();
+    auto slow = entry("q22", false, true);
+    const auto bytes = files["/media/" + slow.soundName].size();
+    dripBytesPerSec["/media/" + slow.soundName] = double(bytes) / 2.5;  // 2.5 s > 1 s time-out
+    ctx.dl->dataUrlList = {slow};
+    ctx.dl->dataDownload(*ctx.button);
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "MGL01"; }, 8));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(engine::fileSize(dataFile(slow.soundName)), std::int64_t(bytes));
 }
 
 TEST_F(PerActivityDownload, AnEmptyListGoesStraightToTheFinalStep) {

@@ -1,7 +1,7 @@
-#include "game/cache/bulk_download_part.h"
+#include "game/cache/bulk_download_offer.h"
 
 #include "engine/core/scene_manager.h"
-#include "game/cache/data_downoad.h"
+#include "game/cache/bulk_downloader.h"
 #include "game/catalogue/scenes.h"
 
 namespace game {

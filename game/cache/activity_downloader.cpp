@@ -1,4 +1,4 @@
-#include "game/cache/csms_data_download.h"
+#include "game/cache/activity_downloader.h"
 
 #include <chrono>
 #include <future>
@@ -8,11 +8,13 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
+#include "engine/media/media_loader.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/update_records.h"
+#include "game/catalogue/game_config.h"
 #include "game/catalogue/selection_state.h"
 
 namespace game {
@@ -41,40 +43,71 @@ void csmsDataDownload::dataDownload(engine::GameObject& button) {
 }
 
 void csmsDataDownload::downloadFiles() {
-    if (!imageUrl.empty()) {
-        group_ = Group::Images;
-        groupDone_ = 0;
-        failed_ = 0;
-        // Copies: a coroutine must not hold references into a list that may be refilled.
-        auto pictures = imageUrl;
-        for (const auto& p : pictures) startCoroutine(downloadImage(p.imageName, p.imageUrl));
-    } else {
-        downloadStartSound();
-    }
-}
-
-void csmsDataDownload::downloadStartSound() {
-    if (soundUrl.empty()) {
+    group_ = Group::Running;
+    groupDone_ = 0;
+    failed_ = 0;
+    if (imageUrl.empty() && soundUrl.empty()) {
         jsonSave();
         return;
     }
-    group_ = Group::Sounds;
-    groupDone_ = 0;
-    failed_ = 0;
+    // Copies: a coroutine must not hold references into a list that may be refilled.
+    auto pictures = imageUrl;
+    for (const auto& p : pictures) startCoroutine(downloadImage(p.imageName, p.imageUrl));
+    // The sounds go out beside the pictures: the group takes one round trip, not two.
+    downloadStartSound();
+}
+
+void csmsDataDownload::downloadStartSound() {
+    if (group_ != Group::Running) {
+        group_ = Group::Running;
+        groupDone_ = 0;
+        failed_ = 0;
+    }
+    if (soundUrl.empty()) {
+        if (imageUrl.empty()) jsonSave();
+        return;
+    }
     auto sounds = soundUrl;
     for (const auto& s : sounds) startCoroutine(downloadSound(s.soundName, s.sounUrl));
 }
 
+namespace {
+
+// The body must be what the question will load: a picture that decodes, or a sound that does.
+// A login page or an empty reply with status 200 is a failed download, not a cached file.
+bool decodesAs(bool picture, const std::string& body, std::string& why) {
+    if (picture)
+        return bool(
+            engine::MediaLoader::decodePictureMemory(body.data(), body.size(), "the picture", why));
+    return engine::AudioClip::loadMemory(body.data(), body.size(), why, "the sound") != nullptr;
+}
+
+template <class F>
+engine::Task awaitWorker(std::future<F>& job) {
+    co_await engine::waitUntil(
+        [&job] { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+}
+
+}  // namespace
+
 engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool picture,
                                      bool* stored) {
     *stored = false;
-    if (!isPlainFileName(name)) {
-        // Never a path: a name from the server with a separator or dots could leave the cache.
-        error("HATA : not a plain cache file name: \"" + name + "\"");
+    if (!isMediaFileName(name)) {
+        // Never a path nor one of the game's own files: a name from the server with a separator
+        // or dots could leave the cache, and "kq4.json" would replace the catalogue.
+        error("HATA : not a cache file name for media: \"" + name + "\"");
         if (!picture) error("hatalı url" + url);
         co_return;
     }
+    const GameConfig& cfg = gameConfig();
     auto req = engine::WebRequest::get(url);
+    // No total time: a slow but moving transfer goes on, a stall ends after the request
+    // time-out.
+    req->setConnectTimeout(cfg.connectTimeoutSec)
+        .setTimeout(0)
+        .setLowSpeedLimit(cfg.lowSpeedBytesPerSec, cfg.totalTimeoutSec)
+        .setMaxBodyBytes(cfg.maxMediaBytes);
     req->send();
     co_await req;
     if (!req->ok()) {
@@ -82,16 +115,20 @@ engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool pic
         if (!picture) error("hatalı url" + req->redactedUrl());
         co_return;
     }
-    // The write (flushed to the disk) runs beside the game thread, so a group's files are stored
-    // in parallel instead of one flush after another.
-    auto write =
-        std::async(std::launch::async,
-                   [path = cachePath(engine::AppPaths::dataDir(), name), body = req->takeBody()] {
-                       engine::PendingWork::Token busy;
-                       return engine::writeFileAtomic(path, body);
-                   });
-    co_await engine::waitUntil(
-        [&write] { return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    // The check and the write run beside the game thread, so a group's files are handled in
+    // parallel. The write is not flushed here: the group is flushed once before it is stamped.
+    auto write = std::async(std::launch::async,
+                            [path = cachePath(engine::AppPaths::dataDir(), name),
+                             body = req->takeBody(), picture]() -> engine::FileResult {
+                                engine::PendingWork::Token busy;
+                                std::string why;
+                                if (!decodesAs(picture, body, why))
+                                    return {path + ": not kept, " +
+                                            std::string(picture ? "no picture" : "no sound") +
+                                            " (" + why + ")"};
+                                return engine::writeFileReplacing(path, body);
+                            });
+    co_await awaitWorker(write);
     auto written = write.get();
     if (!written) {
         error("HATA : " + written.error);
@@ -104,17 +141,17 @@ engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool pic
 engine::Task csmsDataDownload::downloadImage(std::string name, std::string url) {
     bool stored = false;
     co_await fetch(name, std::move(url), true, &stored);
-    groupFileDone(Group::Images, stored, name);
+    groupFileDone(stored, name);
 }
 
 engine::Task csmsDataDownload::downloadSound(std::string name, std::string url) {
     bool stored = false;
     co_await fetch(name, std::move(url), false, &stored);
-    groupFileDone(Group::Sounds, stored, name);
+    groupFileDone(stored, name);
 }
 
-void csmsDataDownload::groupFileDone(Group g, bool stored, const std::string& name) {
-    if (g != group_) return;
+void csmsDataDownload::groupFileDone(bool stored, const std::string& name) {
+    if (group_ != Group::Running) return;
     ++groupDone_;
     if (stored) {
         ++indirilenNesneSayisi;
@@ -122,17 +159,35 @@ void csmsDataDownload::groupFileDone(Group g, bool stored, const std::string& na
     } else if (failed_++ == 0) {
         firstFailed_ = name;
     }
-    int groupSize = static_cast<int>(g == Group::Images ? imageUrl.size() : soundUrl.size());
-    if (groupDone_ < groupSize) return;
+    if (groupDone_ < indirilecekNesneSayisi) return;
     if (failed_ > 0) {
         group_ = Group::None;
         if (onFailed) onFailed(firstFailed_);
         return;
     }
-    if (g == Group::Images && indirilenNesneSayisi == static_cast<int>(imageUrl.size()))
-        downloadStartSound();
-    else if (g == Group::Sounds && indirilenNesneSayisi == indirilecekNesneSayisi)
-        jsonSave();
+    group_ = Group::Flushing;
+    startCoroutine(flushAndSave());
+}
+
+engine::Task csmsDataDownload::flushAndSave() {
+    // One flush for the whole group, before the records say the files are there.
+    std::vector<std::string> paths;
+    for (const auto& p : imageUrl)
+        paths.push_back(cachePath(engine::AppPaths::dataDir(), p.imageName));
+    for (const auto& s : soundUrl)
+        paths.push_back(cachePath(engine::AppPaths::dataDir(), s.soundName));
+    auto flush = std::async(std::launch::async, [paths = std::move(paths)] {
+        engine::PendingWork::Token busy;
+        return engine::flushFiles(paths);
+    });
+    co_await awaitWorker(flush);
+    if (auto r = flush.get(); !r) {
+        error("HATA : " + r.error);
+        group_ = Group::None;
+        if (onFailed) onFailed(firstFailed_);
+        co_return;
+    }
+    jsonSave();
 }
 
 void csmsDataDownload::mergeStamps(const std::vector<questinSaveModel>& stamps,

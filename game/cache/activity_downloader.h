@@ -1,7 +1,8 @@
 #pragma once
 // The per-activity downloader of the menu scene: fetches one activity's missing or outdated
-// pictures, then its sounds, every request of a group in flight at once, stores each file whole
-// under its cache name, stamps the update records and opens the activity scene.
+// pictures and sounds, every request in flight at once, keeps each file whole under its cache
+// name once it decodes as its kind, flushes the group to the disk once, stamps the update
+// records and opens the activity scene.
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,9 +74,10 @@ class csmsDataDownload : public engine::Behaviour {
     /// Starts the download for the activity button `button` (its tag names the scene). Returns at
     /// once; the requests run as timed step sequences of this behaviour. Game thread.
     void dataDownload(engine::GameObject& button);
-    /// Starts the picture group (or the sounds, or the final step when there is nothing).
+    /// Starts every picture and, beside them, every sound (the final step when there is
+    /// nothing).
     void downloadFiles();
-    /// Starts the sound group, or the final step when there are no sounds.
+    /// Starts the sounds (called by downloadFiles; the final step when there is nothing).
     void downloadStartSound();
     /// One file: GET `url`, store it as `name` in the app data directory.
     engine::Task downloadImage(std::string name, std::string url);
@@ -97,10 +99,12 @@ class csmsDataDownload : public engine::Behaviour {
                             const std::string& csmsCode);
 
   private:
-    enum class Group { None, Images, Sounds };
-    /// Fetches and stores one file; true when it was stored.
+    enum class Group { None, Running, Flushing };
+    /// Fetches, checks and stores one file; true when it was stored.
     engine::Task fetch(std::string name, std::string url, bool picture, bool* stored);
-    void groupFileDone(Group g, bool stored, const std::string& name);
+    void groupFileDone(bool stored, const std::string& name);
+    /// Flushes the stored files to the disk, then jsonSave.
+    engine::Task flushAndSave();
 
     Group group_ = Group::None;
     int groupDone_ = 0;

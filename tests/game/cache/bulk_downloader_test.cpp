@@ -12,8 +12,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/cache/bulk_downloader.h"
 #include "game/cache/culture.h"
-#include "game/cache/data_downoad.h"
+#include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
 
 using namespace game;
@@ -348,6 +349,117 @@ TEST_F(BulkDownload, ChangedMediaSinceTheLastDownloadDecideTheAnnouncedSize) {
     EXPECT_EQ(active("downloadOnayPanel"), nullptr);
     frame();
     EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes that do not compress, so an archive of them is about as large as they are.
+std::string noise(size_t n) {
+    std::string out(n, '\0');
+    std::uint32_t x = 12345;
+    for (auto& c : out) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    return out;
+}
+
+std::vector<std::string> leftovers(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& n : engine::listDir(dir.string()))
+        if (n.ends_with(".zip") || n.find(".part-") != std::string::npos) out.push_back(n);
+    return out;
+}
+
+// A stall, with no byte after the headers or in the middle of the body, ends in the failure
+// panel within the configured time-outs, leaves no archive behind, and its retry goes on.
+TEST_F(BulkDownload, AStalledArchiveEndsInTheFailurePanelWithinTheTimeOuts) {
+    gameConfig().totalTimeoutSec = 1;
+    gameConfig().lowSpeedBytesPerSec = 100;
+    const std::string zip = makeZip({{"kedi.png", noise(20000)}});
+    for (size_t sent : {size_t(0), zip.size() / 2}) {
+        SCOPED_TRACE(sent);
+        ASSERT_TRUE(engine::SceneManager::loadImmediately("startTest"));
+        firebaseController::response = firebaseController::AppResponseClass{};
+        serveArchive("/archives/a.zip", zip);
+        stallAfter["/archives/a.zip"] = sent;
+        ctx.dd->downloadFiles();
+        ctx.dd->downloadOnayButton(*active("onay"));
+        ASSERT_TRUE(runUntil([] { return ctx.dd->failed(); }, 4));
+        EXPECT_NE(active("tekrarDene"), nullptr);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+        EXPECT_FLOAT_EQ(ctx.dd->indirilenToplamBoyut.load(), 0);
+
+        stallAfter.clear();
+        ctx.dd->downloadOnayButton(*active("tekrarDene"));
+        ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "loadingScene"; }));
+        EXPECT_EQ(engine::fileSize(dataFile("kedi.png")), 20000);
+        fs::remove(dataFile("kedi.png"));
+    }
+}
+
+TEST_F(BulkDownload, LeavingTheSceneDuringAStalledDownloadEndsWithinASecond) {
+    serveArchive("/archives/a.zip", makeZip({{"kedi.png", noise(20000)}}));
+    stallAfter["/archives/a.zip"] = 100;
+    ctx.dd->downloadFiles();
+    ctx.dd->downloadOnayButton(*active("onay"));
+    ASSERT_TRUE(runUntil([&] { return requestsFor("/archives/a.zip") == 1; }));
+    frames(20);
+    ASSERT_TRUE(ctx.dd->working());
+    auto start = std::chrono::steady_clock::now();
+    engine::SceneManager::shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
+TEST_F(BulkDownload, AnArchiveCutShortTakesBackTheProgressItCounted) {
+    dataDownoad::dataDirCopy = dir.string();
+    {
+        RawServer rs(
+            "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789");
+        dataDownoad::baseUrlCopy = "http://127.0.0.1:" + std::to_string(rs.port());
+        EXPECT_THROW(ctx.dd->DownloadZipFile({"~/x.zip", 100}), std::runtime_error);
+    }
+    EXPECT_FLOAT_EQ(ctx.dd->indirilenToplamBoyut.load(), 0);
+    const std::string zip = makeZip({{"kedi.png", "cat"}});
+    files["/archives/x.zip"] = zip;
+    dataDownoad::baseUrlCopy = url("");
+    ctx.dd->DownloadZipFile({"~/archives/x.zip", std::int64_t(zip.size())});
+    EXPECT_NEAR(ctx.dd->indirilenToplamBoyut.load(), zip.size() / 1048576.0, 1e-9);
+}
+
+// Archives and entries may not take the names of the game's own files, and an entry over the
+// size limit fails the download without being kept.
+TEST_F(BulkDownload, OwnFileNamesAndOversizedEntriesAreNotWritten) {
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("kq4offline.json"), kCatalogue));
+    dataDownoad::dataDirCopy = dir.string();
+    dataDownoad::baseUrlCopy = url("");
+    files["/archives/kq4.json"] = makeZip({{"kedi.png", "cat"}});
+    EXPECT_THROW(ctx.dd->DownloadZipFile({"~/archives/kq4.json", 1}), std::runtime_error);
+    EXPECT_EQ(requestsFor("/archives/kq4.json"), 0);
+    EXPECT_EQ(engine::readFile(dataFile("kq4.json")), kCatalogue);
+
+    const std::string zip = makeZip({{"kq4offline.json", "{}"},
+                                     {"kq4LastUpdate.json", "{}"},
+                                     {"kedi.png.tmp-abc123", "x"},
+                                     {"kedi.png", "cat"}});
+    files["/archives/a.zip"] = zip;
+    ctx.dd->DownloadZipFile({"~/archives/a.zip", std::int64_t(zip.size())});
+    EXPECT_EQ(engine::readFile(dataFile("kq4offline.json")), kCatalogue);
+    EXPECT_FALSE(engine::fileExists(dataFile("kq4LastUpdate.json")));
+    EXPECT_FALSE(engine::fileExists(dataFile("kedi.png.tmp-abc123")));
+    EXPECT_EQ(engine::readFile(dataFile("kedi.png")), "cat");
+
+    gameConfig().maxEntryBytes = 1000;
+    serveArchive("/archives/big.zip", makeZip({{"buyuk.png", std::string(5000, 'b')}}));
+    ctx.dd->downloadFiles();
+    ctx.dd->downloadOnayButton(*active("onay"));
+    ASSERT_TRUE(runUntil([] { return ctx.dd->failed(); }));
+    EXPECT_NE(ctx.dd->lastError().find("limit"), std::string::npos) << ctx.dd->lastError();
+    EXPECT_FALSE(engine::fileExists(dataFile("buyuk.png")));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }
 
 }  // namespace

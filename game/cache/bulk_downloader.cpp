@@ -1,7 +1,14 @@
-#include "game/cache/data_downoad.h"
+#include "game/cache/bulk_downloader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -22,6 +29,7 @@
 #include "engine/zip/zip_archive.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/culture.h"
+#include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
 #include "game/kit/widgets.h"
 
@@ -33,9 +41,6 @@ using engine::log::info;
 namespace {
 
 constexpr double kMiB = 1048576.0;
-// Largest piece of the body accounted at once: the bar's counters move in these steps.
-constexpr size_t kChunk = 256;
-
 engine::Settings& settings() {
     return engine::Settings::instance();
 }
@@ -201,6 +206,7 @@ void dataDownoad::startWorker(size_t fromIndex) {
     joinWorker();
     dataDirCopy = engine::AppPaths::dataDir();
     baseUrlCopy = firebaseController::baseUrl;
+    limitsCopy_ = gameConfig();
     cancel_.store(false, std::memory_order_relaxed);
     failedFlag_.store(false, std::memory_order_relaxed);
     working_.store(true, std::memory_order_release);
@@ -243,7 +249,7 @@ std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip
     std::string url = zip.url.value_or("");
     std::string fileName = url.substr(url.find_last_of('/') + 1);
     info("2. " + engine::DateTime::now().toGeneralForm());
-    if (!isPlainFileName(fileName)) throw std::runtime_error("not a plain archive name: " + url);
+    if (!isMediaFileName(fileName)) throw std::runtime_error("not a plain archive name: " + url);
     std::string address;
     for (char c : url) {
         if (c == '~')
@@ -252,12 +258,26 @@ std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip
             address += c;
     }
 
+    // The body goes straight to a temporary file beside the archive's name as it arrives, so
+    // memory stays flat whatever the archive's size; the name appears only once it is whole.
+    std::string archivePath = cachePath(dataDirCopy, fileName);
+    std::string temp = archivePath + ".part-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot write " + archivePath);
+    ::fchmod(fd, 0644);
+
     auto req = engine::WebRequest::get(address);
-    req->setTimeout(0);
+    // No total time: a large archive on a slow line goes on while it moves; a stall ends after
+    // the request time-out, and closing the game stops it within a tenth of a second.
+    req->setConnectTimeout(limitsCopy_.connectTimeoutSec)
+        .setTimeout(0)
+        .setLowSpeedLimit(limitsCopy_.lowSpeedBytesPerSec, limitsCopy_.totalTimeoutSec)
+        .abortWhen([this] { return cancel_.load(std::memory_order_relaxed); });
     std::int64_t announced = -1;
-    std::string body;
+    std::int64_t held = 0;
     bool sawBody = false;
     bool overflow = false;
+    bool writeFailed = false;
     req->onChunk([&](std::string_view chunk) {
         if (cancel_.load(std::memory_order_relaxed)) return false;
         sawBody = true;
@@ -265,46 +285,56 @@ std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip
             announced = req->contentLength();
             if (announced < 0) return false;  // nothing is read without a length
             kalanIndirmeBoyutu.store(double(announced), std::memory_order_relaxed);
-            body.reserve(size_t(announced));
         }
-        while (!chunk.empty()) {
-            size_t k = std::min(kChunk, chunk.size());
-            if (body.size() + k > size_t(announced)) {
-                overflow = true;
+        if (held + std::int64_t(chunk.size()) > announced) {
+            overflow = true;
+            return false;
+        }
+        for (const char* p = chunk.data(); p < chunk.data() + chunk.size();) {
+            ssize_t w = ::write(fd, p, size_t(chunk.data() + chunk.size() - p));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                writeFailed = true;
                 return false;
             }
-            body.append(chunk.data(), k);
-            chunk.remove_prefix(k);
-            double rest = kalanIndirmeBoyutu.load(std::memory_order_relaxed) - double(k);
-            kalanIndirmeBoyutu.store(rest > 0 ? rest : 0, std::memory_order_relaxed);
-            indirilenToplamBoyut.store(
-                indirilenToplamBoyut.load(std::memory_order_relaxed) + float(double(k) / kMiB),
-                std::memory_order_relaxed);
+            p += w;
         }
+        // The counters move once per piece: the bar reads them once per frame anyway.
+        const auto k = std::int64_t(chunk.size());
+        held += k;
+        double rest = kalanIndirmeBoyutu.load(std::memory_order_relaxed) - double(k);
+        kalanIndirmeBoyutu.store(rest > 0 ? rest : 0, std::memory_order_relaxed);
+        indirilenToplamBoyut.store(
+            indirilenToplamBoyut.load(std::memory_order_relaxed) + float(double(k) / kMiB),
+            std::memory_order_relaxed);
         return true;
     });
     req->perform();
-    if (cancel_.load(std::memory_order_relaxed)) throw std::runtime_error("cancelled");
-    long status = req->status();
-    if (status != 0 && (status < 200 || status >= 300)) throw std::runtime_error(req->error());
-    if (!sawBody && status == 0) throw std::runtime_error(req->error());
-    if (announced < 0) announced = req->contentLength();
-    if (overflow || announced < 0 || std::int64_t(body.size()) != announced)
-        throw std::runtime_error("File content is corrupted.");
-    if (!req->ok()) throw std::runtime_error(req->error());
 
-    std::string archivePath = cachePath(dataDirCopy, fileName);
-    // The archive lives only until it is extracted, so it is written without forcing it to the
-    // disk (what makes a kept file crash-safe would double the time of a large archive); a
-    // damaged one fails to open and is cleared away with the others.
-    {
-        std::FILE* f = std::fopen(archivePath.c_str(), "wb");
-        bool ok = f && std::fwrite(body.data(), 1, body.size(), f) == body.size();
-        if (f && std::fclose(f) != 0) ok = false;
-        if (!ok) {
-            engine::removeFile(archivePath);
-            throw std::runtime_error("cannot write " + archivePath);
-        }
+    auto fail = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        // A retry starts this archive again: what it had counted is taken back.
+        indirilenToplamBoyut.store(
+            std::max(0.0f, indirilenToplamBoyut.load(std::memory_order_relaxed) -
+                               float(double(held) / kMiB)),
+            std::memory_order_relaxed);
+        throw std::runtime_error(why);
+    };
+    if (cancel_.load(std::memory_order_relaxed)) fail("cancelled");
+    if (writeFailed) fail("cannot write " + archivePath + ": " + std::strerror(errno));
+    if (req->timedOut()) fail(req->error());
+    long status = req->status();
+    if (status != 0 && (status < 200 || status >= 300)) fail(req->error());
+    if (!sawBody && status == 0) fail(req->error());
+    if (announced < 0) announced = req->contentLength();
+    if (overflow || announced < 0 || held != announced) fail("File content is corrupted.");
+    if (!req->ok()) fail(req->error());
+    // The archive lives only until it is extracted, so it is not forced to the disk (that would
+    // double the time of a large archive); a damaged one fails to open and is cleared away.
+    if (::close(fd) != 0 || ::rename(temp.c_str(), archivePath.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot write " + archivePath);
     }
     return archivePath;
 }
@@ -313,9 +343,22 @@ void dataDownoad::extractArchive(const std::string& archivePath) {
     std::string openError;
     auto archive = engine::ZipArchive::open(archivePath, &openError);
     if (!archive) throw std::runtime_error(openError);
-    auto report = archive->extractAll(dataDirCopy);
+    engine::ZipLimits limits;
+    limits.maxEntryBytes = std::uint64_t(std::max<std::int64_t>(0, limitsCopy_.maxEntryBytes));
+    limits.maxUnpackRatio = limitsCopy_.maxUnpackRatio;
+    // Entries at the top are cache files: never the catalogue, the records or a temporary name.
+    limits.acceptName = [](std::string_view name) {
+        return name.find('/') != std::string_view::npos || isMediaFileName(name);
+    };
+    limits.stop = [this] { return cancel_.load(std::memory_order_relaxed); };
+    auto report = archive->extractAll(dataDirCopy, limits);
     for (const auto& s : report.skipped) engine::log::warning("skipped archive entry: " + s);
-    if (!report.ok()) throw std::runtime_error(report.error);
+    if (!report.ok()) {
+        archive.reset();
+        // Nothing of an archive over a limit stays: the archive itself goes with the others.
+        clearZipFiles(dataDirCopy);
+        throw std::runtime_error(report.error);
+    }
     archive.reset();
     clearZipFiles(dataDirCopy);
 }

@@ -14,6 +14,7 @@
 #include "engine/core/handle.h"
 #include "game/cache/data_bar.h"
 #include "game/catalogue/firebase_controller.h"
+#include "game/catalogue/game_config.h"
 
 namespace engine {
 class Button;
@@ -104,10 +105,12 @@ class dataDownoad : public engine::Behaviour {
     /// Downloads, stores, extracts and removes one archive; throws std::runtime_error with the
     /// reason on failure. Download worker (reads only the class-level copies).
     void DownloadZipFile(const firebaseController::FileModel& zip);
-    /// The first half of DownloadZipFile: fetches the archive whole into memory, checks its
-    /// length and stores it; returns its path. Download worker; throws on failure.
+    /// The first half of DownloadZipFile: streams the archive to a temporary file as it
+    /// arrives, checks its length and gives it its name; returns its path. Download worker;
+    /// throws on failure (and takes back the progress it had counted).
     std::string receiveArchive(const firebaseController::FileModel& zip);
-    /// The second half: extracts every safe entry into the directory copy, then clearZipFiles.
+    /// The second half: extracts every safe entry into the directory copy within the size
+    /// limits, then clearZipFiles.
     void extractArchive(const std::string& archivePath);
     /// Deletes every file directly in `directory` whose extension is exactly ".zip". Any thread.
     static void clearZipFiles(const std::string& directory);
@@ -131,6 +134,8 @@ class dataDownoad : public engine::Behaviour {
     void closeDownload();
 
     std::vector<firebaseController::FileModel> archives_;
+    // Time-outs and limits for the worker, copied on the game thread before it starts.
+    GameConfig limitsCopy_;
     std::thread worker_;
     std::atomic<bool> working_{false};
     std::atomic<bool> cancel_{false};
