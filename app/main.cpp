@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
@@ -50,13 +52,6 @@ int usage(const std::string& error) {
     return 2;
 }
 
-std::string assetDir() {
-    // A build tree finds its assets in the source tree; an installed copy may be pointed
-    // elsewhere with KELIME_ASSETS.
-    if (const char* env = std::getenv("KELIME_ASSETS"); env && *env) return env;
-    return KELIME_ASSET_DIR;
-}
-
 // The output is the renderer's drawable in pixels (more than the window's points on HiDPI).
 void syncOutputSize(SDL_Window* window, Renderer& renderer) {
     int w = 0, h = 0;
@@ -77,6 +72,8 @@ int main(int argc, char** argv) {
     }
 
     // Directories, config file, log.
+    AppPaths::setAppName("kelime");
+    WebRequest::setUserAgent(std::string("kelime/") + KELIME_VERSION);
     if (opts.configDir.empty()) opts.configDir = AppPaths::defaultConfigDir();
     if (!AppPaths::setConfigDir(opts.configDir))
         return usage("cannot create the config directory " + opts.configDir);
@@ -87,7 +84,12 @@ int main(int argc, char** argv) {
     if (opts.dataDir.empty()) opts.dataDir = AppPaths::defaultDataDir();
     if (!AppPaths::setDataDir(opts.dataDir))
         return usage("cannot create the data directory " + opts.dataDir);
-    AppPaths::setAssetDir(assetDir());
+    if (!opts.assetDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(opts.assetDir, ec))
+            return usage("no asset directory " + opts.assetDir);
+        AppPaths::setAssetDir(opts.assetDir);
+    }
     std::string logPath =
         opts.logFile.empty() ? AppPaths::configDir() + "/kelime.log" : opts.logFile;
     if (!log::openFile(logPath))
@@ -95,6 +97,15 @@ int main(int argc, char** argv) {
     log::info(std::string("kelime ") + KELIME_VERSION + " starting; data " + AppPaths::dataDir() +
               ", config " + AppPaths::configDir());
     for (auto& w : confWarnings) log::warning(w);
+    if (AppPaths::assetDir().empty()) {
+        std::string looked;
+        for (auto& d : AppPaths::assetDirCandidates(AppPaths::executableDir()))
+            looked += (looked.empty() ? "" : ", ") + d;
+        log::error("no asset directory found (looked in " + (looked.empty() ? "none" : looked) +
+                   "); fonts, sounds and art will be missing: give --asset-dir");
+    } else {
+        log::info("assets from " + AppPaths::assetDir());
+    }
     Settings::instance().open(AppPaths::configDir() + "/settings.json");
 
     // The script is read before anything opens, so a bad one is bad usage.

@@ -32,6 +32,8 @@ std::string setOption(Options& o, const std::string& key, const std::string& v) 
         o.dataDir = v;
     else if (key == "config-dir")
         o.configDir = v;
+    else if (key == "asset-dir")
+        o.assetDir = v;
     else if (key == "server")
         o.server = v;
     else if (key == "project-id")
@@ -102,6 +104,8 @@ const char* usageText() {
     return "usage: kelime [options]\n"
            "  --data-dir DIR       app data directory (catalogue, records, media)\n"
            "  --config-dir DIR     settings store and log\n"
+           "  --asset-dir DIR      the game's fonts, sounds, music and art (default: found beside\n"
+           "                       the program, ../share/kelime or assets/)\n"
            "  --server URL         content server base address\n"
            "  --project-id ID      project to ask the content server for\n"
            "  --probe-url URL      connectivity probe address\n"

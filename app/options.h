@@ -8,6 +8,7 @@
 struct Options {
     std::string dataDir;
     std::string configDir;
+    std::string assetDir;
     std::string server;
     std::string projectId;
     std::string probeUrl;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/automation/qa_fixture.h"
+#include "app/qa/qa_fixture.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
@@ -18,7 +18,7 @@
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
 void registerScenes() {
-    engine::registerQaFixture();
+    qa::registerQaFixture();
     game::registerCatalogueScenes();
     game::registerCacheStartSceneParts();
     game::registerPlaceholderMenu();

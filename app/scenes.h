@@ -8,7 +8,7 @@ namespace engine {
 class Scene;
 }
 
-/// Registers every scene of the build (the game's and the engine's qaFixture).
+/// Registers every scene of the build (the game's and the QA fixture).
 void registerScenes();
 /// The scene a normal start opens.
 std::string firstSceneName();

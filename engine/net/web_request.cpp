@@ -23,6 +23,19 @@ namespace {
 std::atomic<double> gConnectTimeoutSec{15.0};
 std::atomic<double> gTotalTimeoutSec{60.0};
 
+std::mutex& userAgentMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& userAgentText() {
+    static std::string agent;
+    return agent;
+}
+std::string userAgent() {
+    std::lock_guard lock(userAgentMutex());
+    return userAgentText();
+}
+
 // How often a blocking transfer looks at its abort question while nothing arrives.
 constexpr int kAbortPollMs = 100;
 
@@ -237,7 +250,9 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "kelime/" KELIME_VERSION);
+        // libcurl keeps its own copy of the text.
+        const std::string agent = userAgent();
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.empty() ? nullptr : agent.c_str());
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeoutSec_ * 1000));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeoutSec_ * 1000));
         // Bodies streamed to a file come in larger pieces: fewer calls per megabyte.
@@ -432,6 +447,11 @@ std::shared_ptr<WebRequest> WebRequest::post(std::string url, std::string body,
     r->requestBody_ = std::move(body);
     r->setHeader("Content-Type", std::move(contentType));
     return r;
+}
+
+void WebRequest::setUserAgent(std::string agent) {
+    std::lock_guard lock(userAgentMutex());
+    userAgentText() = std::move(agent);
 }
 
 void WebRequest::setDefaultTimeouts(double connectSec, double totalSec) {

@@ -44,6 +44,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     static void setDefaultTimeouts(double connectSec, double totalSec);
     static double defaultConnectTimeout();
     static double defaultTotalTimeout();
+    /// The User-Agent of requests started afterwards ("name/version"; "" sends none). Set by the
+    /// program at start. Any thread.
+    static void setUserAgent(std::string userAgent);
 
     /// Adds a request header (replaces nothing; libcurl's own headers give way to one of the same
     /// name, e.g. "Accept").

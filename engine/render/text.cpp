@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <sys/stat.h>
 #include <cmath>
 #include <map>
 
@@ -30,21 +29,12 @@ FontTable& fonts() {
     return *t;
 }
 
-bool fileExists(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 std::string Fonts::path(FontStyle style) {
     const char* file =
         style == FontStyle::Bold ? "fonts/Andika-Bold.ttf" : "fonts/Andika-Regular.ttf";
-    if (!AppPaths::assetDir().empty()) {
-        std::string p = AppPaths::assetDir() + "/" + file;
-        if (fileExists(p)) return p;
-    }
-    return std::string(KELIME_ASSET_DIR) + "/" + file;
+    return AppPaths::assetPath(file);
 }
 
 TTF_Font* Fonts::get(FontStyle style, int pixelSize) {

@@ -7,17 +7,10 @@
 
 namespace game {
 
-namespace {
-std::string assetRoot() {
-    const std::string& dir = engine::AppPaths::assetDir();
-    return dir.empty() ? std::string(KELIME_ASSET_DIR) : dir;
-}
-}  // namespace
-
 std::shared_ptr<engine::AudioClip> assetSound(const std::string& relativePath) {
     // A failed name is remembered too, so a missing file is logged once.
     static std::map<std::string, std::shared_ptr<engine::AudioClip>> clips;
-    const std::string path = assetRoot() + "/" + relativePath;
+    const std::string path = engine::AppPaths::assetPath(relativePath);
     if (auto it = clips.find(path); it != clips.end()) return it->second;
     std::string error;
     auto clip = engine::AudioClip::loadFile(path, error);

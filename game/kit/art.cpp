@@ -1,10 +1,10 @@
 #include "game/kit/art.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <utility>
 
+#include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "engine/render/texture.h"
 
@@ -109,17 +109,9 @@ engine::SpritePtr icon(engine::Scene& scene, Icon which, int sizePx) {
 }
 
 std::string emojiDir() {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> roots;
-    if (const char* env = std::getenv("KELIME_ART_DIR"); env && *env) roots.emplace_back(env);
-    roots.push_back(fs::path(KELIME_BUILD_CONTENT_DIR).parent_path() / "art");
-    roots.push_back(fs::path(KELIME_ASSET_DIR).parent_path() / "build" / "art");
+    const std::string dir = engine::AppPaths::assetPath("art");
     std::error_code ec;
-    for (const auto& root : roots) {
-        fs::path flat = root / "node_modules" / "fluentui-emoji" / "icons" / "flat";
-        if (fs::is_directory(flat, ec)) return flat.string();
-    }
-    return {};
+    return !dir.empty() && std::filesystem::is_directory(dir, ec) ? dir : std::string();
 }
 
 engine::SpritePtr emoji(engine::Scene& scene, const std::string& slug, Icon fallback, int sizePx) {
@@ -139,19 +131,8 @@ engine::SpritePtr emoji(engine::Scene& scene, const std::string& slug, Icon fall
 }
 
 std::string menuArtPath(const std::string& slug) {
-    std::string file = slug + ".svg";
-    std::string dirs[3];
-    if (const char* env = std::getenv("KELIME_ART_DIR")) {
-        dirs[0] = std::string(env) + "/node_modules/fluentui-emoji/icons/flat/";
-        dirs[1] = std::string(env) + "/";
-    }
-#ifdef KELIME_BUILD_CONTENT_DIR
-    dirs[2] =
-        std::string(KELIME_BUILD_CONTENT_DIR) + "/../art/node_modules/fluentui-emoji/icons/flat/";
-#endif
-    for (const auto& d : dirs)
-        if (!d.empty() && engine::fileExists(d + file)) return d + file;
-    return "";
+    std::string path = engine::AppPaths::assetPath("art/" + slug + ".svg");
+    return !path.empty() && engine::fileExists(path) ? path : "";
 }
 
 engine::SpritePtr menuSprite(engine::Scene& scene, const std::string& slug, int sizePx,

@@ -36,11 +36,11 @@ engine::SpritePtr icon(engine::Scene& scene, Icon which, int sizePx = 128);
 engine::SpritePtr emoji(engine::Scene& scene, const std::string& slug, Icon fallback,
                         int sizePx = 256);
 
-/// The art package's flat folder, or "" when it is not installed. Looked up in $KELIME_ART_DIR,
-/// then beside the build tree's content.
+/// The art package's flat folder (art/ in the asset directory), or "" when it is not installed.
 std::string emojiDir();
 
-/// The art file for `slug` ("rocket"), or "" when the art package is missing.
+/// The art file for `slug` ("rocket") in the asset directory's art/, or "" when the art package
+/// is missing.
 std::string menuArtPath(const std::string& slug);
 /// A sprite of `slug` at `sizePx`, named `name`; when the art is missing, a round badge with
 /// `fallbackLetter` in `colourHex` ("#FF8A3D").

@@ -118,10 +118,8 @@ class bulutHareket : public engine::Behaviour {
 };
 
 std::shared_ptr<engine::AudioClip> themeClip() {
-    for (const char* name : {"/music/theme.ogg", "/music/theme.mp3"}) {
-        std::string dir = engine::AppPaths::assetDir().empty() ? std::string(KELIME_ASSET_DIR)
-                                                               : engine::AppPaths::assetDir();
-        std::string path = dir + name;
+    for (const char* name : {"music/theme.ogg", "music/theme.mp3"}) {
+        std::string path = engine::AppPaths::assetPath(name);
         if (!engine::fileExists(path)) continue;
         std::string err;
         if (auto clip = engine::AudioClip::loadFile(path, err)) return clip;

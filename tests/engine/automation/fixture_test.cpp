@@ -1,8 +1,8 @@
 // Scripts against the qaFixture scene in-process: the same runner, host and frame as the program.
 #include <gtest/gtest.h>
 
+#include "app/qa/qa_fixture.h"
 #include "engine/automation/program_host.h"
-#include "engine/automation/qa_fixture.h"
 #include "engine/automation/script.h"
 #include "engine/automation/state_dump.h"
 #include "engine/core/frame.h"
@@ -22,7 +22,7 @@ namespace {
 ScriptRunner::Status run(const std::string& script, std::string& message, int maxFrames = 2000) {
     Time::resetAll();
     Input::reset();
-    registerQaFixture();
+    qa::registerQaFixture();
     SceneManager::loadImmediately("qaFixture");
     auto renderer = Renderer::createSoftware(1280, 720);
     ProgramHost host(*renderer);

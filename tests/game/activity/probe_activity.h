@@ -32,6 +32,8 @@ class probeController : public game::ActivityControllerOf<probeItem> {
     int plays = 0;
     int total = 1, right = 0;
     int questionTimeUps = 0;
+    /// Game seconds the step between the score and the scoreboard takes (0: none).
+    static inline double stepBeforeBoardSec = 0;
 
     probeController()
         : ActivityControllerOf<probeItem>(nextTraits, soruList,
@@ -51,6 +53,9 @@ class probeController : public game::ActivityControllerOf<probeItem> {
         if (timeBar) timeBar->SetMaxTime(maxTime);
     }
     int computeScore() override { return scoreHesaplaQuiz(total, right); }
+    engine::Task beforeScoreboard() override {
+        if (stepBeforeBoardSec > 0) co_await engine::wait(stepBeforeBoardSec);
+    }
     void onQuestionTimeUp() override {
         ++questionTimeUps;
         currentTime = maxTime;

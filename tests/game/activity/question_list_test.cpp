@@ -65,6 +65,24 @@ TEST_F(QuestionListTest, PruningKeepsOnlyItemsWhoseMediaLoadedAfterATenthOfASeco
     EXPECT_TRUE(scene().find("confetiFX")) << "the play button's confetti";
 }
 
+// A kind with sounds only loads no picture and keeps its questions without one.
+TEST_F(QuestionListTest, ASoundsOnlyKindLoadsNoPictures) {
+    game::ActivityKind kind;
+    kind.code = "TST01";
+    kind.needs = {false, true, true};
+    catalogue({{"U",
+                "Etkinlik",
+                "k",
+                "TST01",
+                {{"a", png("a.png"), mp3("a.mp3")},
+                 {"b", std::nullopt, mp3("b.mp3")},
+                 {"c", png("c.png"), std::nullopt}}}});
+    open(game::ActivityTraits::of(kind));
+    run(0.2);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a", "b"}));
+    for (const auto& item : probe().soruList) EXPECT_FALSE(item->isSprite) << *item->soru;
+}
+
 TEST_F(QuestionListTest, TooFewQuestionsReloadTheSceneAndEnoughStartPlay) {
     game::ActivityTraits traits = probeController::defaults();
     traits.minimumToPlay = 3;

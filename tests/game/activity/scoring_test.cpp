@@ -150,6 +150,23 @@ TEST_F(EndGameTest, TimedEndWaitsFirstAndAfterEachBurst) {
     EXPECT_EQ(litStars(), 1);
 }
 
+// A kind's step between the score and the scoreboard (a word walk, a death effect) holds the
+// scoreboard and the bursts until it is done; the score is known already.
+TEST_F(EndGameTest, TheScoreboardWaitsForTheStepBeforeIt) {
+    open(probeController::defaults());
+    probeController::stepBeforeBoardSec = 1.0;
+    probe().right = 1;
+    probe().endGame();
+    probeController::stepBeforeBoardSec = 0;
+    EXPECT_EQ(probe().score, 100);
+    run(0.5);
+    EXPECT_FALSE(scene().find("scoreboard"));
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 0u);
+    run(0.6);
+    EXPECT_TRUE(scene().find("scoreboard"));
+    EXPECT_EQ(scene().findAll("confetiFX").size(), 2u);
+}
+
 TEST_F(EndGameTest, ASecondEndDuringTheFirstWaitIsIgnored) {
     auto traits = probeController::defaults();
     traits.endInitialWaitSec = 0.2;

@@ -183,7 +183,7 @@ TEST_F(Menu, MusicTogglesAndTheStoredSetting) {
     auto& m = openMenu();
     std::string err;
     auto clip = engine::AudioClip::loadFile(
-        std::string(KELIME_BINARY_DIR) + "/../tests/engine/audio/fixtures/tone_05s_22k_stereo.ogg",
+        std::string(KELIME_SOURCE_DIR) + "/tests/engine/audio/fixtures/tone_05s_22k_stereo.ogg",
         err);
     ASSERT_TRUE(clip) << err;
     m.temeAS->setClip(clip);

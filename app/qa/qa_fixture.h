@@ -1,9 +1,9 @@
 #pragma once
 // "qaFixture": a scene that exercises the QA interface (buttons, a changing text, a grid, a
 // draggable card, a coroutine with waits, a time-scale freeze). Reached only with --scene.
-namespace engine {
+namespace qa {
 
 /// Registers the scene "qaFixture".
 void registerQaFixture();
 
-}  // namespace engine
+}  // namespace qa

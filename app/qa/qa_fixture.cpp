@@ -1,4 +1,4 @@
-#include "engine/automation/qa_fixture.h"
+#include "app/qa/qa_fixture.h"
 
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -11,7 +11,9 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 
-namespace engine {
+namespace qa {
+
+using namespace engine;
 
 namespace {
 
@@ -253,4 +255,4 @@ void registerQaFixture() {
     SceneManager::registerScene("qaFixture", build);
 }
 
-}  // namespace engine
+}  // namespace qa
