@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "tests/e2e/download_server.h"
 #include "tests/e2e/run_kelime.h"
@@ -102,13 +103,16 @@ std::vector<Box> checkHud(const json& dump, const std::string& where) {
     return items;
 }
 
-class ScreenShapes : public ::testing::TestWithParam<const char*> {};
+// One run per shape and activity, so each stays short even in a sanitizer build.
+class ScreenShapes : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
 
-TEST_P(ScreenShapes, EveryActivityKeepsItsHudInsideTheScreenWithoutOverlaps) {
-    const std::string size = GetParam();
-    e2e::ContentServerProcess server(e2e::Sandbox("shape-server-" + size).file("server.log"));
+TEST_P(ScreenShapes, TheActivityKeepsItsHudInsideTheScreenWithoutOverlaps) {
+    const std::string size = std::get<0>(GetParam());
+    const Activity& a = kActivities[std::get<1>(GetParam())];
+    e2e::Sandbox serverBox("shape-server-" + size + "-" + a.code);
+    e2e::ContentServerProcess server(serverBox.file("server.log"));
     ASSERT_FALSE(server.baseUrl().empty());
-    for (const Activity& a : kActivities) {
+    {
         const std::string where = std::string(a.code) + " at " + size;
         SCOPED_TRACE(where);
         e2e::Sandbox box(std::string("shape-") + a.code + "-" + size);
@@ -145,13 +149,16 @@ TEST_P(ScreenShapes, EveryActivityKeepsItsHudInsideTheScreenWithoutOverlaps) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tablets, ScreenShapes,
-                         ::testing::Values("1024x768", "1280x720", "2560x1600", "800x1280"),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             std::replace(n.begin(), n.end(), 'x', '_');
-                             return "s" + n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Tablets, ScreenShapes,
+    ::testing::Combine(::testing::Values(std::string("1024x768"), std::string("1280x720"),
+                                         std::string("2560x1600"), std::string("800x1280")),
+                       ::testing::Values(0, 1, 2)),
+    [](const auto& info) {
+        std::string n = std::get<0>(info.param);
+        std::replace(n.begin(), n.end(), 'x', '_');
+        return std::string(kActivities[std::get<1>(info.param)].code) + "_" + n;
+    });
 
 TEST(ScreenShapes, APortraitWindowShowsTheTurnedFrameLetterboxed) {
     e2e::Sandbox box("shape-portrait");

@@ -206,7 +206,8 @@ void eslestirController::confetiPatlat() {
         muhtesem->show();
         playAnimation(muhtesem.get(), "muhtesem");
     }
-    play(as_.get(), yes);
+    // An effect: heard at once, even while a voice speaks on the same source's channel.
+    if (as_ && yes) as_->playOneShot(yes);
 }
 
 void eslestirController::cevapDogru() {

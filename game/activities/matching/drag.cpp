@@ -76,10 +76,7 @@ void eslestirDrag::onEndDrag(const engine::PointerEvent&) {
     dragging_ = false;
     eslestirController* c = controller();
     if (ansright == -1) {
-        if (c && c->as_ && c->no) {
-            c->as_->setClip(c->no);
-            c->as_->play();
-        }
+        if (c && c->as_ && c->no) c->as_->playOneShot(c->no);  // an effect: at once
         backHome();
         if (c) c->yanlisCevap();
         startLerping();

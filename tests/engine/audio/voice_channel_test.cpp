@@ -95,12 +95,18 @@ TEST_F(VoiceChannelTest, AStoppedOrDestroyedVoiceGivesUpItsTurn) {
     frame(0.5, {&first, &second});
     EXPECT_NEAR(second.time(), 0.5, 1e-6);
 
-    // Effects are never queued.
+    // Effects are never queued, nor is a one-shot on a voice's source (a "right" sound).
     AudioPlayer tap;
     tap.setClip(wavClip(0.2));
     tap.play();
     EXPECT_FALSE(tap.isQueued());
     EXPECT_TRUE(tap.isPlaying());
+    AudioPlayer feedback;
+    voice(feedback, wavClip(1.0));
+    feedback.playOneShot(wavClip(0.2));
+    EXPECT_FALSE(feedback.isQueued());
+    EXPECT_TRUE(feedback.isPlaying());
+    EXPECT_EQ(feedback.time(), 0);  // its own voice clip has not started
 }
 
 TEST_F(VoiceChannelTest, MusicDucksWhileAVoiceSpeaksAndComesBackAfter) {

@@ -165,7 +165,7 @@ TEST_F(MatchingTest, ARightDropLocksTheCardIntoTheSlotWithPraise) {
     EXPECT_TRUE(ctrl().muhtesem->activeSelf());
     EXPECT_EQ(ctrl().dogru->findChild("resim")->getComponent<engine::Image>()->sprite->name,
               picture->findChild("resim")->getComponent<engine::Image>()->sprite->name);
-    EXPECT_EQ(ctrl().as_->clip(), ctrl().yes);
+    EXPECT_EQ(ctrl().as_->player().lastClip(), ctrl().yes);  // a one-shot, heard at once
     EXPECT_EQ(ctrl().cevapSay, 1);
     EXPECT_EQ(ctrl()._soruListTMP.size(), 2u);
 
@@ -256,7 +256,7 @@ TEST_F(MatchingTest, TheRightPictureOfAWordNotAskedCountsWrong) {
         drag(*card, screenOf(*pictureCard(card->name)));
         EXPECT_EQ(ctrl().yanlisSay, 1);
         EXPECT_EQ(ctrl().dogruSayisi, right);
-        EXPECT_EQ(ctrl().as_->clip(), ctrl().no);
+        EXPECT_EQ(ctrl().as_->player().lastClip(), ctrl().no);
         EXPECT_TRUE(pictureCard(card->name)) << "the slot stays free";
         run(0.6);
         EXPECT_NEAR(localOf(*card).x, homeOf(*card).x, 1e-3);
