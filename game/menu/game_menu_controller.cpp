@@ -402,6 +402,7 @@ void gameMenuController::urlListAdd(GameObject& button) {
     }
     auto* dl = downloadControl.get();
     if (dl) dl->dataUrlList.clear();
+    onlyOutdated_ = true;
     const std::string dir = engine::AppPaths::dataDir();
     auto missing = [&](const std::optional<std::string>& name) {
         if (!filled(name)) return false;
@@ -421,7 +422,9 @@ void gameMenuController::urlListAdd(GameObject& button) {
         }
         d.lastUpdateDate = q.updateDate;
         bool outdated = lastDateUpdateControl(unit, csm, q, d.key, q.updateDate);
-        if (outdated || missing(q.imageName) || missing(q.soundName)) {
+        bool absent = missing(q.imageName) || missing(q.soundName);
+        if (absent) onlyOutdated_ = false;
+        if (outdated || absent) {
             if (dl) dl->dataUrlList.push_back(std::move(d));
         } else {
             info("url yok");
@@ -447,6 +450,16 @@ engine::Task gameMenuController::internetConnectionCheck(engine::Handle<GameObje
     if (!req->ok()) {
         engine::log::error("HATA : " + req->error());
         engine::log::error("Bağlantı hatası veya internet yok");
+        if (onlyOutdated_) {
+            // Every file is on the device, only older than the catalogue: play with them now;
+            // the next launch with a connection brings the new ones.
+            info("eski dosyalarla açılıyor");
+            if (auto* dl = downloadControl.get())
+                if (auto* bar = dl->indirmeBari.get()) bar->gameObject().hide();
+            if (auto* g = loadingBar.get()) g->show();
+            if (auto* b = button.get()) startCoroutine(loadingPlay(b->tag));
+            co_return;
+        }
         launchFailed(kNoConnectionText);
         co_return;
     }

@@ -123,6 +123,8 @@ class gameMenuController : public engine::Behaviour {
     void launchFailed(const std::string& text);
     /// From an activity tap until its scene opens or a warning shows.
     bool launching_ = false;
+    // The launch list holds only outdated files (every one is on the device).
+    bool onlyOutdated_ = false;
     void setMusicLook(engine::GameObject* button, bool on);
     void music(bool on);
 };

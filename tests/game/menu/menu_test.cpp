@@ -2,14 +2,17 @@
 // toggles, the launch checks (counting rules, freshness, the probe) and the path into an activity.
 #include "tests/game/cache/loopback_fixture.h"
 #include "tests/game/cache/media_bytes.h"
+#include "tests/game/cache/zip_bytes.h"
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/file_util.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
 #include "game/cache/activity_downloader.h"
+#include "game/cache/bulk_downloader.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
 #include "game/menu/game_menu_controller.h"
@@ -341,6 +344,77 @@ TEST_F(Menu, MissingMediaAreDownloadedStampedAndTheActivityOpens) {
     EXPECT_EQ(recs[0].csmsUpdateList.back().csmsCode, "HWL01");
     EXPECT_EQ(recs[0].csmsUpdateList.back().questionUpdateList.size(), 2u);
     EXPECT_TRUE(engine::fileExists(csmsLastUpdateController::recordsPath()));
+}
+
+// After the bulk download has put every file on the device, an activity opens offline, and
+// online it fetches none of them again.
+TEST_F(Menu, ABulkDownloadLetsActivitiesOpenOfflineAndDownloadNothingAgain) {
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true),
+                                          question("q2", true, true, true)};
+    for (auto& q : qs) serveMedia(q);
+    setQuestions("HWL01", qs);
+    files["/archives/all.zip"] = kelime_test::makeZip({{"q1q1.png", kelime_test::pngBytes()},
+                                                       {"q1q1.mp3", kelime_test::mp3Bytes()},
+                                                       {"q2q2.png", kelime_test::pngBytes()},
+                                                       {"q2q2.mp3", kelime_test::mp3Bytes()}});
+    fc::baseUrl = url("");
+    fc::response = fc::AppResponseClass{};
+    fc::response->downloadFiles = {
+        {"~/archives/all.zip", std::int64_t(files["/archives/all.zip"].size())}};
+    fc::response->totalSize = std::int64_t(files["/archives/all.zip"].size());
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("kq4.json"), "{}"));
+    static engine::Handle<dataDownoad> bulk;
+    engine::SceneManager::registerScene("bulkStart", [](engine::Scene& s) {
+        auto& fb = s.createObject("firebase").addComponent<fc>();
+        fb.lastUpdate = &s.createObject("lastUpdate").addComponent<csmsLastUpdateController>();
+        auto& canvas = engine::createCanvas(s, "downloadCanvas", 10);
+        bulk = &addBulkDownload(s, canvas.gameObject(), fb);
+    });
+    ASSERT_TRUE(engine::SceneManager::loadImmediately("bulkStart"));
+    bulk->downloadFiles();
+    bulk->downloadOnayButton(*find("onay"));
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "menu"; }));
+    fc::response.reset();
+
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        gameConfig().probeUrl = online ? url("/generate_204") : "http://127.0.0.1:1/generate_204";
+        requests.clear();
+        auto& m = openMenu();
+        m.uniteButton(*m.uniteButtonList[0]);
+        m.sahneYukle(*m.etkinlikButtonList[0]);
+        ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "HWL01"; }));
+        for (const auto& r : requests) EXPECT_FALSE(r.starts_with("/media/")) << r;
+    }
+}
+
+// Files that are all present but older than the catalogue: without a connection the activity
+// opens with them rather than refusing; a missing file still needs the connection.
+TEST_F(Menu, OutdatedFilesOpenOfflineButMissingOnesWarn) {
+    setQuestions("MGL01",
+                 {question("q1", true, true, true, engine::DateTime::fromUtc(2030, 1, 1)),
+                  question("q2", true, true, true, engine::DateTime::fromUtc(2030, 1, 1))});
+    csmsLastUpdateController::update.uniteList = {
+        {"Hayvanlar",
+         {{"MGL01",
+           {{"q1", "q1q1.png", "01.01.2026 00:00:00", "q1q1.mp3", "01.01.2026 00:00:00", ""},
+            {"q2", "q2q2.png", "01.01.2026 00:00:00", "q2q2.mp3", "01.01.2026 00:00:00", ""}}}}}};
+    for (const char* f : {"q1q1.png", "q1q1.mp3", "q2q2.png"})
+        ASSERT_TRUE(engine::writeFileAtomic(dataFile(f), "x"));
+    gameConfig().probeUrl = "http://127.0.0.1:1/generate_204";
+    {
+        auto& m = openMenu();
+        m.uniteButton(*m.uniteButtonList[0]);
+        m.sahneYukle(*m.etkinlikButtonList[0]);
+        ASSERT_TRUE(runUntil([&] { return shown("uyariPanel"); }));
+        EXPECT_EQ(m.uyariText->text(), gameMenuController::kNoConnectionText);
+    }
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("q2q2.mp3"), "x"));
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    EXPECT_EQ(m.downloadControl->dataUrlList.size(), 2u);
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "MGL01"; }));
 }
 
 // From the first tap until the scene opens or a warning shows, the activity buttons take no tap:
