@@ -146,9 +146,14 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
     auto switchButtons = [this](bool on) {
         if (!solMenu) return;
         const size_t n = solMenu->childCount();
-        for (size_t i = 1; i + 1 < n; ++i)
-            if (auto* button = solMenu->child(i)->getComponent<engine::Button>())
-                button->setEnabled(on);
+        for (size_t i = 1; i + 1 < n; ++i) {
+            GameObject* c = solMenu->child(i);
+            auto* button = c->getComponent<engine::Button>();
+            // A button in a holder (the music button) is the holder's only child.
+            if (!button && c->childCount() == 1)
+                button = c->child(0)->getComponent<engine::Button>();
+            if (button) button->setEnabled(on);
+        }
     };
     if (x == 1) {
         // A game already held (an information panel is open) lets no game time pass: the
@@ -269,6 +274,8 @@ void ActivityController::endGame() {
     if (endStarted_) return;
     endStarted_ = true;
     oyunBitti = true;
+    // Nothing is left to pause: the side menu's resume could not bring the game back.
+    if (auto* p = pauseButton.get()) p->hide();
     startCoroutine(endGameSequence());
 }
 

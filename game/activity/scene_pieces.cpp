@@ -244,6 +244,7 @@ engine::Button& buildPauseButton(Scene& scene, const ActivityScene& parts, Activ
                          look::kPrimaryLip, icon(scene, Icon::Pause, 128));
     placeAt(b.gameObject(), {0, 1}, {94, -90});
     engine::bindClick(b, ctrl, [](ActivityController& c) { c.pause(); });
+    ctrl.pauseButton = &b.gameObject();
     return b;
 }
 
@@ -264,8 +265,11 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
     const Vec2 buttonSize{330, 130};
     auto& resume = makeButton(scene, "resume", &menu, buttonSize, look::kSuccess, look::kSuccessLip,
                               icon(scene, Icon::Play, 128), "Devam");
-    auto& music = makeButton(scene, "sesAcik", &menu, buttonSize, look::kAccent, look::kAccentLip,
-                             icon(scene, Icon::MusicOn, 128), "Müzik");
+    // The music button's name is its state ("sesAcik"/"sesKapat"), so the slide clips move a
+    // holder with a fixed name instead: a renamed button must still slide with the menu.
+    auto& musicSlot = engine::createUiObject(scene, "muzikYeri", &menu, buttonSize);
+    auto& music = makeButton(scene, "sesAcik", &musicSlot, buttonSize, look::kAccent,
+                             look::kAccentLip, icon(scene, Icon::MusicOn, 128), "Müzik");
     auto& retry = makeButton(scene, "retryGame", &menu, buttonSize, look::kPrimary,
                              look::kPrimaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
     auto& home = makeButton(scene, "anaMenu", &menu, buttonSize, Color::hex(0x4FA3E0),
@@ -275,12 +279,12 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
     // Local positions in the menu's space: its pivot is the left edge's middle.
     const float cx = 24 + 200;
     std::vector<std::pair<std::string, Vec3>> layout = {
-        {"solMenuPanel", {cx, 0, 0}}, {"resume", {cx, 220, 0}},   {"sesAcik", {cx, 60, 0}},
+        {"solMenuPanel", {cx, 0, 0}}, {"resume", {cx, 220, 0}},   {"muzikYeri", {cx, 60, 0}},
         {"retryGame", {cx, -100, 0}}, {"anaMenu", {cx, -260, 0}}, {"solMenuBaslik", {cx, 380, 0}},
     };
     GameObject* objs[] = {&panel,
                           &resume.gameObject(),
-                          &music.gameObject(),
+                          &musicSlot,
                           &retry.gameObject(),
                           &home.gameObject(),
                           &title.gameObject()};
