@@ -488,25 +488,22 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     return panel;
 }
 
-GameObject& buildInfoPanel(Scene& scene, const ActivityScene& parts, TutorialController& tutorial,
-                           const std::string& text) {
+InfoPanelParts buildInfoPanelParts(Scene& scene, const ActivityScene& parts,
+                                   const std::string& text, const InfoPanelLook& style) {
     auto& open = makeButton(scene, "open", parts.hud, {110, 110}, look::kAccent, look::kAccentLip,
                             icon(scene, Icon::Info, 128));
     placeAt(open.gameObject(), {1, 1}, {-90, -90});
-    auto& panel = makePanel(scene, "infoPanel", parts.tutorial, {1100, 620}, 48);
+    auto& panel = makePanel(scene, "infoPanel", style.overTutorial ? parts.tutorial : parts.panels,
+                            style.size, 48);
     panel.getComponent<Image>()->raycastTarget = true;
-    auto& body = makeLabel(scene, "infoText", &panel, {960, 420}, text, 50);
+    auto& body = makeLabel(scene, "infoText", &panel, style.textSize, text, style.fontSize);
     body.style.font = engine::FontStyle::Regular;
-    body.gameObject().transform().localPosition = {0, 40, 0};
-    auto& close = makeButton(scene, "close", &panel, {120, 120}, look::kError, Color::hex(0xC73A3F),
-                             icon(scene, Icon::Close, 128));
-    close.gameObject().transform().localPosition = {490, 250, 0};
-    auto info = [](TutorialController& t, GameObject& item) { t.info(item); };
-    engine::bindClick(open, tutorial, open.gameObject(), info);
-    engine::bindClick(close, tutorial, close.gameObject(), info);
-    tutorial.infoPanel = &panel;
+    body.gameObject().transform().localPosition = {0, style.textY, 0};
+    auto& close = makeButton(scene, "close", &panel, {style.closeSide, style.closeSide},
+                             look::kError, Color::hex(0xC73A3F), icon(scene, Icon::Close, 128));
+    close.gameObject().transform().localPosition = {style.closeAt.x, style.closeAt.y, 0};
     panel.hide();
-    return panel;
+    return {&panel, &open, &close};
 }
 
 GameObject& buildTapHint(Scene& scene, GameObject* parent, Vec2 at, std::string name) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/bind.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/activity/activity_controller.h"
@@ -107,10 +108,39 @@ struct TutorialLine {
 engine::GameObject& buildTutorialPanel(engine::Scene& scene, const ActivityScene& parts,
                                        TutorialController& tutorial,
                                        const std::vector<TutorialLine>& lines);
-/// The information panel of a tutorial: "infoPanel" (hidden) with `text` and its "close"
-/// button, and the "open" button at the top right; both call tutorial.info.
-engine::GameObject& buildInfoPanel(engine::Scene& scene, const ActivityScene& parts,
-                                   TutorialController& tutorial, const std::string& text);
+/// Where an information panel sits and how big its parts are, in canvas reference units.
+struct InfoPanelLook {
+    engine::Vec2 size{1100, 620};
+    engine::Vec2 textSize{960, 420};
+    float fontSize = 50;
+    float textY = 40;
+    float closeSide = 120;
+    engine::Vec2 closeAt{490, 250};
+    /// Over the tutorial (a tutorial's panel) or in the panels layer (an activity's own).
+    bool overTutorial = true;
+};
+/// The buttons of an information panel built by buildInfoPanelParts.
+struct InfoPanelParts {
+    engine::GameObject* panel;
+    engine::Button* open;
+    engine::Button* close;
+};
+/// An information panel "infoPanel" (hidden) with `text` and its "close" button, and the "open"
+/// button at the top right; the caller binds the two buttons.
+InfoPanelParts buildInfoPanelParts(engine::Scene& scene, const ActivityScene& parts,
+                                   const std::string& text, const InfoPanelLook& style = {});
+/// An information panel whose buttons call `target.info(item)` ("open" shows it, "close" hides
+/// it), and sets `target.infoPanel`: the tutorial's, or an activity's own second one.
+template <class T>
+engine::GameObject& buildInfoPanel(engine::Scene& scene, const ActivityScene& parts, T& target,
+                                   const std::string& text, const InfoPanelLook& style = {}) {
+    InfoPanelParts p = buildInfoPanelParts(scene, parts, text, style);
+    auto onInfo = [](T& t, engine::GameObject& item) { t.info(item); };
+    engine::bindClick(*p.open, target, p.open->gameObject(), onInfo);
+    engine::bindClick(*p.close, target, p.close->gameObject(), onInfo);
+    target.infoPanel = p.panel;
+    return *p.panel;
+}
 /// A pointing hand (hidden) that taps at `at` over and over, in `parent`'s space.
 engine::GameObject& buildTapHint(engine::Scene& scene, engine::GameObject* parent, engine::Vec2 at,
                                  std::string name = "tapHint");

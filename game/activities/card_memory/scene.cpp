@@ -123,26 +123,18 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.no = sfx("wrong");
 
     // The activity's information panel: what the game is about, for a grown-up nearby.
-    auto& open = makeButton(scene, "open", parts.hud, {110, 110}, look::kAccent, look::kAccentLip,
-                            icon(scene, Icon::Info, 128));
-    placeAt(open.gameObject(), {1, 1}, {-90, -90});
-    auto& info = makePanel(scene, "infoPanel", parts.panels, {1100, 560}, 48);
-    info.getComponent<Image>()->raycastTarget = true;
-    auto& infoText =
-        makeLabel(scene, "infoText", &info, {940, 380},
-                  "Kartlar beş saniye açık kalır, sonra kapanır. İki kart aç: resim ve "
-                  "kelimesi aynıysa eşi buldun! Her üç yanlış eşleşme bir eşi götürür.",
-                  46);
-    infoText.style.font = engine::FontStyle::Regular;
-    infoText.gameObject().transform().localPosition = {0, -10, 0};
-    auto& close = makeButton(scene, "close", &info, {110, 110}, look::kError, Color::hex(0xC73A3F),
-                             icon(scene, Icon::Close, 128));
-    close.gameObject().transform().localPosition = {490, 220, 0};
-    info.hide();
-    ctrl.infoPanel = &info;
-    auto onInfo = [](controller& c, GameObject& item) { c.info(item); };
-    engine::bindClick(open, ctrl, open.gameObject(), onInfo);
-    engine::bindClick(close, ctrl, close.gameObject(), onInfo);
+    InfoPanelLook infoLook;
+    infoLook.size = {1100, 560};
+    infoLook.textSize = {940, 380};
+    infoLook.fontSize = 46;
+    infoLook.textY = -10;
+    infoLook.closeSide = 110;
+    infoLook.closeAt = {490, 220};
+    infoLook.overTutorial = false;
+    buildInfoPanel(scene, parts, ctrl,
+                   "Kartlar beş saniye açık kalır, sonra kapanır. İki kart aç: resim ve kelimesi "
+                   "aynıysa eşi buldun! Her üç yanlış eşleşme bir eşi götürür.",
+                   infoLook);
 
     auto& tutorialObj = scene.createObject("kartTutorial");
     auto& tutorial = tutorialObj.addComponent<kartTutorial>();
