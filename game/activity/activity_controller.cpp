@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
 #include "game/activity/time_holds.h"
+#include "game/activity/tutorial_controller.h"
 #include "game/catalogue/settings_keys.h"
 
 namespace game {
@@ -253,6 +254,8 @@ void ActivityController::retryGame() {
 void ActivityController::sureBar() {
     if (oyunBitti || (traits_.hasOyunBasladiMi && !oyunBasladiMi)) return;
     if (traits_.countdownHoldsInMenu && solMenuIsOpen) return;
+    // No time runs out while the tutorial still explains how to play.
+    if (TutorialController::explainingIn(scene())) return;
     currentTime -= Time::deltaTime();
     if (timeBar) timeBar->SetTime(currentTime);
     if (currentTime <= 0 && !oyunBitti) {

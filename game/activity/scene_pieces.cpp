@@ -465,11 +465,16 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     auto& guide =
         iconObject(scene, "tutorialRehber", &panel, emoji(scene, "owl", Icon::Smile), {150, 150});
     guide.transform().localPosition = {-625, 8, 0};
-    auto& text = makeLabel(scene, "tutorialText", &panel, {1230, 150}, "", 46);
+    auto& text = makeLabel(scene, "tutorialText", &panel, {1040, 150}, "", 46);
     text.style.hAlign = engine::HAlign::Left;
-    text.gameObject().transform().localPosition = {85, 0, 0};
+    text.gameObject().transform().localPosition = {-10, 0, 0};
     auto& as = scene.createObject("tutorialAS", &panel).addComponent<engine::AudioSource>();
     as.setRole(engine::AudioRole::Voice);
+    // A child who knows the game need not sit through it again.
+    auto& skip = makeButton(scene, "tutorialGec", &panel, {170, 96}, look::kPrimary,
+                            look::kPrimaryLip, nullptr, "Geç");
+    skip.gameObject().transform().localPosition = {610, 0, 0};
+    engine::bindClick(skip, tutorial, [](TutorialController& t) { t.skip(); });
 
     TutorialController::konusmaMetni script;
     for (const TutorialLine& l : lines) {

@@ -10,6 +10,7 @@
 #include "game/activities/drone_quiz/drone.h"
 #include "game/activity/animation.h"
 #include "game/activity/mechanics.h"
+#include "game/activity/tutorial_controller.h"
 
 namespace game::drone_quiz {
 
@@ -132,6 +133,9 @@ engine::Task gameManager::nextQuestion() {
     rnd = engine::Random::range(0, static_cast<int>(soruList.size()));
     dogruCevap = soruList[static_cast<size_t>(rnd)];
     co_await engine::wait(firstQuestion ? 1.0 : 7.0);
+    // No drone flies (nor escapes with a heart) while the tutorial still explains the game.
+    if (TutorialController::explainingIn(scene()))
+        co_await engine::waitUntil([this] { return !TutorialController::explainingIn(scene()); });
     firstQuestion = false;
     // The end may have come meanwhile (the last heart lost by escapes of the drones still flying).
     if (oyunBitti || oyunBittii) co_return;

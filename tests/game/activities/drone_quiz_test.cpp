@@ -120,6 +120,22 @@ TEST_F(DroneQuizTest, QuestionsNeedPictureAndSoundAndPlayNeedsThree) {
     EXPECT_EQ(SceneManager::activeName(), "DQQ01");
 }
 
+// On a first visit no drone flies, so none escapes with a heart, until the tutorial has been
+// heard or skipped.
+TEST_F(DroneQuizTest, TheFirstDronesWaitForTheTutorial) {
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "heard");
+        Settings::instance().setInt(game::settingsKey::tutorialDrone, 0);
+        play(5);
+        run(8);
+        EXPECT_TRUE(ctrl().dronlar.empty()) << "drones while the tutorial explains";
+        EXPECT_EQ(ctrl().lifeCounter, 3);
+        if (skip) tap("tutorialGec");
+        EXPECT_TRUE(runUntil([&] { return launched(); }, skip ? 3 : 120));
+        EXPECT_EQ(Settings::instance().getInt(game::settingsKey::tutorialDrone), 1);
+    }
+}
+
 TEST_F(DroneQuizTest, DronesRiseFromTheSpawnPointsUnderTheCanvasOneSecondAfterPlay) {
     play(5);
     run(0.1);

@@ -341,6 +341,22 @@ TEST_F(MatchingTest, TheTimeBarRunsFromTheFirstQuestionAndStandsStillInTheSideMe
     EXPECT_LT(ctrl().currentTime, paused - 0.3f);
 }
 
+TEST_F(MatchingTest, OnAFirstVisitTheTimeBarWaitsForTheTutorial) {
+    open(questions(4));
+    Settings::instance().setInt(game::settingsKey::tutorialEsbul, 0);
+    SceneManager::loadImmediately("HWL01");
+    run(0.3);
+    const float full = ctrl().maxTime;
+    tap("playbutton");
+    ASSERT_TRUE(runUntil([&] { return ctrl().dogruCevap.has_value(); }, 5));
+    run(4.0);
+    EXPECT_EQ(ctrl().currentTime, full) << "time ran out while the tutorial explained";
+    tap("tutorialGec");
+    EXPECT_EQ(Settings::instance().getInt(game::settingsKey::tutorialEsbul), 1);
+    run(1.0);
+    EXPECT_NEAR(ctrl().currentTime, full - 1.0f, 0.05f);
+}
+
 TEST_F(MatchingTest, TheRepeatButtonSaysTheWordAgainUnlessPaused) {
     play(questions(4));
     auto& word = *ctrl().soruAS;
