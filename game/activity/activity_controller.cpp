@@ -63,6 +63,7 @@ void ActivityController::start() {
 }
 
 void ActivityController::update() {
+    if (engine::Input::backPressed()) onBack();
     if (traits_.countdown != Countdown::None) sureBar();
     if (traits_.touchOutsideCloses) {
         for (const auto& touch : engine::Input::touches()) {
@@ -124,6 +125,28 @@ void ActivityController::setMenuCover(bool shown) {
 }
 
 // ---- Side menu ----
+
+void ActivityController::onBack() {
+    // The back key closes what is open, else it pauses with the side menu; after the end there is
+    // nothing to pause, so it goes home.
+    for (auto* info : scene().findAll("infoPanel")) {
+        GameObject* close = info->findChild("close");
+        auto* b = close ? close->getComponent<engine::Button>() : nullptr;
+        if (b) {
+            b->onClick.invoke();  // as its own close button would, so its hold goes too
+            return;
+        }
+    }
+    if (solMenuIsOpen) {
+        if (!oyunBitti) resume();
+        return;
+    }
+    if (oyunBitti) {
+        if (scoreboard && scoreboard->activeInHierarchy()) anaMenu();
+        return;
+    }
+    if (solMenu) pause();
+}
 
 void ActivityController::pause() {
     beforePause();

@@ -136,6 +136,8 @@ class ActivityController : public engine::Behaviour {
 
     void start() override;
     void update() override;
+    /// The back key (Escape): closes the side menu, opens it in play, goes home after the end.
+    void onBack();
 
     /// The question list's length (the typed layer knows the list): after pruning, the
     /// questions that take part.

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
@@ -209,7 +210,35 @@ void gameMenuController::uyariKapat() {
 }
 
 void gameMenuController::exitGame() {
+    // A child's stray tap on the door must not end the game: it asks first.
+    if (auto* p = cikisPanel.get()) {
+        p->show();
+        return;
+    }
     engine::Application::quit();
+}
+
+void gameMenuController::cikisEvet() {
+    engine::Application::quit();
+}
+
+void gameMenuController::cikisHayir() {
+    if (auto* p = cikisPanel.get()) p->hide();
+}
+
+void gameMenuController::update() {
+    if (!engine::Input::backPressed()) return;
+    if (auto* p = cikisPanel.get(); p && p->activeSelf()) {
+        cikisHayir();
+    } else if (auto* w = uyariPanel.get(); w && w->activeSelf()) {
+        uyariKapat();
+    } else if (launching_) {
+        // An activity is being prepared: it opens by itself or shows a warning.
+    } else if (auto* list = etkinlikCanvas.get(); list && list->activeSelf()) {
+        homeButton();
+    } else {
+        exitGame();
+    }
 }
 
 engine::Task gameMenuController::sahneGecisAnim() {

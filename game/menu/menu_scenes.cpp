@@ -281,6 +281,20 @@ void buildMenu(Scene& s) {
     call(ok, &gameMenuController::uyariKapat);
     warn.hide();
 
+    // ---- Quit question: the door button and the back key on the units screen ----
+    auto& quit = modalLayer(s, "cikisPanel", canvas);
+    m.cikisPanel = &quit;
+    auto& quitPanel = look::panel(s, "cikisKutusu", &quit, {1000, 460});
+    look::label(s, "cikisText", &quitPanel.gameObject(), "Çıkmak istiyor musun?", {900, 120}, 64,
+                {0, 90});
+    auto& yes = look::button(s, "cikisEvet", &quitPanel.gameObject(), "Evet", {340, 130},
+                             {-200, -110}, look::kError, look::kErrorLip, 52);
+    call(yes, &gameMenuController::cikisEvet);
+    auto& no = look::button(s, "cikisHayir", &quitPanel.gameObject(), "Hayır", {340, 130},
+                            {200, -110}, look::kSuccess, look::kSuccessLip, 52);
+    call(no, &gameMenuController::cikisHayir);
+    quit.hide();
+
     // ---- Transition overlay: fades in over the old screen and out over the new one ----
     auto& overlay = look::stretch(s, "sahneGecis", &canvas);
     auto& ovImg = overlay.addComponent<engine::Image>();

@@ -152,6 +152,26 @@ TEST_F(SideMenuTest, TheMusicButtonSlidesWithTheMenuAndTogglesUnderEitherName) {
     }
 }
 
+TEST_F(SideMenuTest, TheBackKeyOpensAndClosesTheMenuAndGoesHomeAfterTheEnd) {
+    SceneManager::registerScene("menu", [](Scene& s) { s.createObject("menuMarker"); });
+    open();
+    auto back = [&] {
+        frame([] { Input::injectKey("Escape", true); });
+        frame([] { Input::injectKey("Escape", false); });
+    };
+    back();
+    EXPECT_TRUE(probe().solMenuIsOpen);
+    run(0.6);
+    back();
+    EXPECT_FALSE(probe().solMenuIsOpen);
+    EXPECT_EQ(Time::timeScale(), 1);
+    probe().endGame();
+    ASSERT_TRUE(runUntil([&] { return scene().find("scoreboard") != nullptr; }, 10));
+    back();  // nothing is left to pause: home
+    run(0.1);
+    EXPECT_EQ(SceneManager::activeName(), "menu");
+}
+
 TEST_F(SideMenuTest, ThePauseButtonGoesAtTheEnd) {
     open();
     ASSERT_TRUE(probe().pauseButton);

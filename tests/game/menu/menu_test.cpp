@@ -6,6 +6,8 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
 #include "engine/platform/file_util.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -94,6 +96,17 @@ class Menu : public Loopback {
         return engine::SceneManager::active()->find(n);
     }
     bool shown(const std::string& n) { return find(n) != nullptr; }
+    /// The back key (Escape) pressed in one frame and released in the next.
+    void back() {
+        for (bool down : {true, false}) {
+            engine::FrameHooks hooks;
+            hooks.input = [down](engine::Scene&) {
+                engine::Input::beginFrame();
+                engine::Input::injectKey("Escape", down);
+            };
+            runner.run(1.0 / 60, hooks);
+        }
+    }
     /// Questions of the first unit's first activity (Renkler:K7, code taken from `code`).
     void setQuestions(const std::string& code, std::vector<fc::questionsModel> qs) {
         auto& act = (*(*fc::proje->units)[0].csms)[0];
@@ -415,6 +428,40 @@ TEST_F(Menu, OutdatedFilesOpenOfflineButMissingOnesWarn) {
     m.sahneYukle(*m.etkinlikButtonList[0]);
     EXPECT_EQ(m.downloadControl->dataUrlList.size(), 2u);
     ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "MGL01"; }));
+}
+
+TEST_F(Menu, TheBackKeyClosesGoesBackAndAsksBeforeQuitting) {
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    frames(120);
+    ASSERT_TRUE(m.etkinlikCanvas->activeSelf());
+    back();
+    frames(120);
+    EXPECT_TRUE(m.menuCanvas->activeSelf()) << "the activity list goes back to the units";
+    EXPECT_FALSE(m.etkinlikCanvas->activeSelf());
+
+    back();
+    EXPECT_TRUE(shown("cikisPanel")) << "the units screen asks";
+    EXPECT_EQ(find("cikisText")->getComponent<engine::Text>()->text(), "Çıkmak istiyor musun?");
+    EXPECT_FALSE(engine::Application::quitRequested());
+    back();
+    EXPECT_FALSE(shown("cikisPanel")) << "a second back is a no";
+
+    m.exitGame();  // the door button
+    EXPECT_TRUE(shown("cikisPanel"));
+    EXPECT_FALSE(engine::Application::quitRequested());
+    m.cikisHayir();
+    EXPECT_FALSE(shown("cikisPanel"));
+    m.exitGame();
+    m.cikisEvet();
+    EXPECT_TRUE(engine::Application::quitRequested());
+    engine::Application::resetQuit();
+    m.cikisHayir();
+
+    m.uyariPanel->show();
+    back();
+    EXPECT_FALSE(shown("uyariPanel")) << "an open warning closes first";
+    EXPECT_FALSE(shown("cikisPanel"));
 }
 
 // From the first tap until the scene opens or a warning shows, the activity buttons take no tap:
