@@ -12,7 +12,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
+#include "game/activity/scene_pieces.h"
 #include "game/activity/time_holds.h"
+#include "game/kit/palette.h"
 #include "game/activity/tutorial_controller.h"
 #include "game/catalogue/settings_keys.h"
 
@@ -285,6 +287,7 @@ void ActivityController::sureBar() {
         if (traits_.countdown == Countdown::PerActivity) {
             oyunBitti = true;
             oyunBasladiMi = true;
+            timedOut_ = true;
             endGame();
         } else {
             onQuestionTimeUp();
@@ -312,6 +315,14 @@ engine::Task ActivityController::endGameSequence() {
     if (traits_.scoreDisplay == ScoreDisplay::ClampScore) s = std::clamp(s, 0, 100);
     score = s;
     co_await beforeScoreboard();
+    if (timedOut_ && scoreboard && scoreboard->parent()) {
+        // The child learns why it ended before the score comes up.
+        auto& note = makeLabel(scene(), "sureDoldu", scoreboard->parent(), {900, 160},
+                               "Süre doldu!", 96, look::kError);
+        note.gameObject().setSiblingIndex(scoreboard->siblingIndex());
+        co_await engine::wait(1.5);
+        note.gameObject().hide();
+    }
     scoreboardShow();
     confettiBurst(confetiFxPos1);
     if (traits_.waitAfterBurstSec > 0) co_await engine::wait(traits_.waitAfterBurstSec);

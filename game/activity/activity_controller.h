@@ -53,6 +53,8 @@ class ActivityController : public engine::Behaviour {
     engine::Handle<engine::GameObject> solMenu;
     /// The side menu's music button; its object name mirrors the music state.
     engine::Handle<engine::GameObject> sesKontrolButton;
+    /// The activity ended because its time ran out.
+    bool timedOut_ = false;
     /// The HUD's pause button; hidden once the activity has ended.
     engine::Handle<engine::GameObject> pauseButton;
     engine::SpritePtr acikSprite, kapaliSprite;

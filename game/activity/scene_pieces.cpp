@@ -153,6 +153,7 @@ engine::Button& makeButton(Scene& scene, std::string name, GameObject* parent, V
     auto& img = obj.addComponent<Image>();
     img.setPanel(look::buttonStyle(face, lip, std::min(size.x, size.y) * 0.3f));
     auto& button = obj.addComponent<engine::Button>();
+    addTapSound(button);
     const float lipUp = 4;  // the face sits above the lip, so centre the contents on the face
     if (iconSprite) {
         const float side = std::min(size.x, size.y) * 0.58f;
@@ -167,6 +168,15 @@ engine::Button& makeButton(Scene& scene, std::string name, GameObject* parent, V
         label.gameObject().transform().localPosition = {iconSpace / 2, lipUp, 0};
     }
     return button;
+}
+
+void addTapSound(engine::Button& button) {
+    // Every tap is heard: a child knows the button took it even before anything moves.
+    auto& source = button.gameObject().addComponent<engine::AudioSource>();
+    engine::Handle<engine::AudioSource> h(&source);
+    button.onClick.add([h] {
+        if (auto* s = h.get()) s->playOneShot(sfx("tap"));
+    });
 }
 
 // ---- The frame ----

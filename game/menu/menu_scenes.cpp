@@ -20,6 +20,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
+#include "game/activity/scene_pieces.h"
 #include "game/cache/activity_downloader.h"
 #include "game/cache/bulk_download_offer.h"
 #include "game/cache/data_bar.h"
@@ -314,6 +315,8 @@ void buildMenu(Scene& s) {
     src.setClip(themeClip());
     src.setVolume(0.5f);
     m.temeAS = &src;
+
+    for (auto* b : canvas.getComponentsInChildren<engine::Button>(true)) addTapSound(*b);
 }
 
 void buildLoading(Scene& s) {

@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
 #include "game/activities/matching/controller.h"
+#include "game/activity/sounds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -339,6 +340,24 @@ TEST_F(MatchingTest, TheTimeBarRunsFromTheFirstQuestionAndStandsStillInTheSideMe
     tap("resume");
     run(0.5);
     EXPECT_LT(ctrl().currentTime, paused - 0.3f);
+}
+
+TEST_F(MatchingTest, ATimeOutSaysSoBeforeTheScoreboard) {
+    play(questions(4));
+    ctrl().currentTime = 0.2f;
+    ASSERT_TRUE(runUntil([&] { return scene().find("sureDoldu") != nullptr; }, 5));
+    EXPECT_EQ(scene().find("sureDoldu")->getComponent<engine::Text>()->text(), "Süre doldu!");
+    EXPECT_FALSE(ctrl().scoreboard->activeSelf());
+    ASSERT_TRUE(runUntil([&] { return ctrl().scoreboard->activeSelf(); }, 10));
+    EXPECT_FALSE(scene().find("sureDoldu")) << "the note gives way to the score";
+}
+
+TEST_F(MatchingTest, ButtonTapsAreHeard) {
+    play(questions(4));
+    tap("pause");
+    auto* source = scene().find("pause")->getComponent<AudioSource>();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->player().lastClip(), game::sfx("tap"));
 }
 
 TEST_F(MatchingTest, OnAFirstVisitTheTimeBarWaitsForTheTutorial) {

@@ -232,6 +232,8 @@ TEST_F(SideMenuTest, CountdownEndsTheActivityOrTheQuestionAndStandsStillWhereAsk
     run(1.6);
     EXPECT_TRUE(probe().oyunBitti);
     EXPECT_TRUE(probe().oyunBasladiMi);
+    EXPECT_TRUE(scene().find("sureDoldu")) << "the time-out is said before the score";
+    run(1.6);
     EXPECT_TRUE(scene().find("scoreboard"));
 
     traits.countdown = game::Countdown::PerQuestion;

@@ -9,10 +9,12 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/file_util.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
+#include "game/activity/sounds.h"
 #include "game/cache/activity_downloader.h"
 #include "game/cache/bulk_downloader.h"
 #include "game/catalogue/game_config.h"
@@ -447,6 +449,15 @@ TEST_F(Menu, TheBackKeyClosesGoesBackAndAsksBeforeQuitting) {
     back();
     EXPECT_FALSE(shown("cikisPanel")) << "a second back is a no";
 
+    {
+        auto* door = find("exitGame");
+        ASSERT_TRUE(door);
+        door->getComponent<engine::Button>()->onClick.invoke();
+        auto* src = door->getComponent<engine::AudioSource>();
+        ASSERT_TRUE(src) << "a menu button is heard too";
+        EXPECT_EQ(src->player().lastClip(), game::sfx("tap"));
+        m.cikisHayir();
+    }
     m.exitGame();  // the door button
     EXPECT_TRUE(shown("cikisPanel"));
     EXPECT_FALSE(engine::Application::quitRequested());
