@@ -11,6 +11,7 @@
 #include "game/activity/animation.h"
 #include "game/activity/mechanics.h"
 #include "game/activity/tutorial_controller.h"
+#include "game/kit/palette.h"
 
 namespace game::drone_quiz {
 
@@ -54,6 +55,22 @@ void stopLift(GameObject* drone) {
 
 void noMoreTaps(GameObject* drone) {
     if (auto* b = buttonOf(drone)) b->setInteractable(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The right drone's card turns green around its tinted picture, so it reads as right, not as a
+// faded grey picture.
+void showAsRight(GameObject& drone, engine::Image& picture) {
+    picture.color = kRightTint;
+    GameObject* holder = drone.child(2);
+    GameObject* card = holder ? holder->child(0) : nullptr;
+    if (auto* img = card ? card->getComponent<engine::Image>() : nullptr) {
+        img->panel.fill = engine::Color::hex(0xC8F5D2);
+        img->panel.outline = look::kSuccessLip;
+    }
 }
 
 }  // namespace
@@ -258,7 +275,7 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
         engine::log::info("Dogru say\xC4\xB1s\xC4\xB1 :" + std::to_string(dogruSayisi));
         spawnEffect(confetiFX, drone.transform().position(), std::nullopt, 3.0);
         if (es) es->setClip(dogruClip);
-        picture->color = kRightTint;
+        showAsRight(drone, *picture);
         clickedBtn.onClick.removeAll();
         scene().destroy(drone, 8.0);
         dropFromPlay(drone);
@@ -291,7 +308,7 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
         engine::Image* img = dronePicture(*d);
         noMoreTaps(d);
         if (img && img->sprite == correctSprite) {
-            img->color = kRightTint;
+            showAsRight(*d, *img);
         } else {
             stopLift(d);
         }

@@ -298,6 +298,12 @@ TEST_F(DroneQuizTest, AWrongTapCostsAHeartStopsTheWrongDronesAndLocksTheRightOne
     EXPECT_EQ(picture(*right).color, kTint);
     EXPECT_NE(picture(*other).color, kTint);
     for (GameObject* d : {wrong, right, other}) EXPECT_FALSE(tappable(*d));
+    auto card = [](GameObject& d) {
+        return d.findChild("resimTasiyici/kart")->getComponent<engine::Image>()->panel.fill;
+    };
+    const engine::Color rc = card(*right), oc = card(*other);
+    EXPECT_TRUE(rc.g > rc.r + 0.1f && rc.g > rc.b + 0.1f) << "the right drone's card is green";
+    EXPECT_FALSE(oc.g > oc.r + 0.1f && oc.g > oc.b + 0.1f);
 
     tap(*right);  // too late: the question is over
     EXPECT_EQ(ctrl().dogruSayisi, 0);
