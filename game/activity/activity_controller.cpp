@@ -14,9 +14,9 @@
 #include "game/activity/animation.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/time_holds.h"
-#include "game/kit/palette.h"
 #include "game/activity/tutorial_controller.h"
 #include "game/catalogue/settings_keys.h"
+#include "game/kit/palette.h"
 
 namespace game {
 
@@ -342,6 +342,9 @@ void ActivityController::scoreboardShow() {
         for (auto* t : scoreboard->getComponentsInChildren<engine::Text>(true))
             if (t->gameObject().name == "scoreBaslik")
                 t->setText(score > 79 ? "Harika!" : score > 49 ? "Tebrikler!" : "İyi deneme!");
+        // Nothing of play shows over or beside the score: the HUD goes, the board dims.
+        if (auto* h = hudLayer.get()) h->hide();
+        if (auto* d = scoreboardDim.get()) d->show();
         scoreboard->show();
     }
 }

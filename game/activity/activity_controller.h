@@ -55,6 +55,8 @@ class ActivityController : public engine::Behaviour {
     engine::Handle<engine::GameObject> sesKontrolButton;
     /// The activity ended because its time ran out.
     bool timedOut_ = false;
+    /// The HUD layer (pause, hearts, banner, repeat) and the dim cover behind the scoreboard.
+    engine::Handle<engine::GameObject> hudLayer, scoreboardDim;
     /// The HUD's pause button; hidden once the activity has ended.
     engine::Handle<engine::GameObject> pauseButton;
     engine::SpritePtr acikSprite, kapaliSprite;

@@ -384,6 +384,13 @@ void setHearts(GameObject& hearts, int left) {
 }
 
 GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityController& ctrl) {
+    // The board behind the score is dimmed, so the score stands out from what is left of play.
+    auto& dim = makeStretched(scene, "scoreboardPerde", parts.panels);
+    auto& dimImg = dim.addComponent<Image>();
+    dimImg.color = Color(look::kInk.r, look::kInk.g, look::kInk.b, 0.5f);
+    dim.hide();
+    ctrl.scoreboardDim = &dim;
+    ctrl.hudLayer = parts.hud;
     auto& board = makePanel(scene, "scoreboard", parts.panels, {980, 780}, 56);
     board.getComponent<Image>()->raycastTarget = true;  // the game under it takes no taps
     auto& heading = makeLabel(scene, "scoreBaslik", &board, {800, 100}, "Tebrikler!", 76);
