@@ -13,6 +13,7 @@
 #include "engine/platform/file_util.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
@@ -135,6 +136,9 @@ void gameMenuController::etkinlikButtonNameAta(const std::string& data) {
         b->tag = code;
         b->name = csm.name.value_or("") + ":" + csm.key.value_or("") + ":" + code;
         b->show();
+        // A kind with no scene of its own yet is locked: it is seen, but it opens nothing.
+        if (auto* button = b->getComponent<engine::Button>())
+            button->setInteractable(!lockedKind(code));
         if (auto* t = labelOf(b->child(1))) t->setText(csm.name.value_or(""));
         GameObject* frame = b->child(0);
         GameObject* pic = frame ? frame->child(0) : nullptr;
@@ -162,6 +166,11 @@ void gameMenuController::uniteButton(GameObject& button) {
     startCoroutine(sahneGecisAnim());
 }
 
+bool gameMenuController::lockedKind(const std::string& code) {
+    const ActivityKind* kind = findActivityKind(code);
+    return !kind || !kind->build;
+}
+
 void gameMenuController::sahneYukle(GameObject& button) {
     // One launch at a time: a second tap would rewrite the selection under the first one.
     if (launching_) return;
@@ -178,6 +187,10 @@ void gameMenuController::sahneYukle(GameObject& button) {
     if (b == std::string::npos) {
         engine::log::error("activity button without name:key:code: \"" + n + "\"");
         return;
+    }
+    if (lockedKind(n.substr(b + 1))) {
+        engine::log::info("kilitli etkinlik: " + n.substr(b + 1));
+        return;  // nothing to play, so nothing to download
     }
     DBMenager::csmsName = n.substr(0, a);
     DBMenager::csmsKey = n.substr(a + 1, b - a - 1);

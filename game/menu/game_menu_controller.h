@@ -93,6 +93,8 @@ class gameMenuController : public engine::Behaviour {
     void muzikKapatAnaMenu();
     /// Quits the application.
     void exitGame();
+    /// True for a code with no activity scene of its own yet (or no kind at all).
+    static bool lockedKind(const std::string& code);
     /// The quit question's answers: "Evet" quits, "Hayır" closes the question.
     void cikisEvet();
     void cikisHayir();

@@ -432,6 +432,36 @@ TEST_F(Menu, OutdatedFilesOpenOfflineButMissingOnesWarn) {
     ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "MGL01"; }));
 }
 
+// A kind with no scene yet (or an unknown code) is shown locked, by its name only, and a tap on
+// it downloads nothing and opens nothing.
+TEST_F(Menu, KindsWithoutASceneAreLockedAndDownloadNothing) {
+    setQuestions("MGL01", {question("q1", true, true, true), question("q2", true, true, true)});
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    frames(120);
+    struct Case {
+        size_t button;
+        const char* label;
+        bool locked;
+    };
+    for (const Case c :
+         {Case{0, "Renkler", false}, Case{1, "Bilinmeyen", true}, Case{2, "Resimler", true}}) {
+        SCOPED_TRACE(c.label);
+        engine::GameObject* b = m.etkinlikButtonList[c.button].get();
+        EXPECT_EQ(b->getComponent<engine::Button>()->interactable(), !c.locked);
+        EXPECT_EQ(b->child(1)->getComponent<engine::Text>()->text(), c.label);
+    }
+    for (size_t i : {1u, 2u}) {
+        requests.clear();
+        m.sahneYukle(*m.etkinlikButtonList[i]);
+        frames(90);
+        EXPECT_TRUE(requests.empty());
+        EXPECT_FALSE(shown("loadingBar"));
+        EXPECT_TRUE(m.downloadControl->dataUrlList.empty());
+        EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+    }
+}
+
 TEST_F(Menu, TheBackKeyClosesGoesBackAndAsksBeforeQuitting) {
     auto& m = openMenu();
     m.uniteButton(*m.uniteButtonList[0]);
