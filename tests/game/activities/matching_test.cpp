@@ -342,6 +342,16 @@ TEST_F(MatchingTest, TheTimeBarRunsFromTheFirstQuestionAndStandsStillInTheSideMe
     EXPECT_LT(ctrl().currentTime, paused - 0.3f);
 }
 
+// Draw order is tree order: the words come after the pictures, so a matched word lies in front
+// of its picture card, and a word gliding home passes in front of the pictures.
+TEST_F(MatchingTest, WordsAreDrawnInFrontOfThePictures) {
+    play(questions(4));
+    answerRight();
+    ASSERT_EQ(words().parent(), pictures().parent());
+    EXPECT_GT(words().siblingIndex(), pictures().siblingIndex());
+    EXPECT_EQ(ctrl().dragObje->parent(), &words()) << "the matched word stays with the words";
+}
+
 TEST_F(MatchingTest, ATimeOutSaysSoBeforeTheScoreboard) {
     play(questions(4));
     ctrl().currentTime = 0.2f;
