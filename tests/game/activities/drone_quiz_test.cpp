@@ -432,6 +432,19 @@ TEST_F(DroneQuizTest, ADroneFlyingOutLateCountsOnlyAgainstItsOwnQuestion) {
 
 // The information panel and the side menu both hold the game; whichever order they are opened
 // and closed in, the pupil gets back to play.
+TEST_F(DroneQuizTest, TheBackKeyClosesTheInformationPanelBeforeAnythingElse) {
+    play(5);
+    waitLaunch();
+    tap("open");
+    ASSERT_TRUE(scene().find("infoPanel"));
+    ASSERT_EQ(Time::timeScale(), 0);
+    frame([] { Input::injectKey("Escape", true); });
+    frame([] { Input::injectKey("Escape", false); });
+    EXPECT_FALSE(scene().find("infoPanel"));
+    EXPECT_FALSE(ctrl().solMenuIsOpen) << "the panel closes; the menu does not open";
+    EXPECT_EQ(Time::timeScale(), 1) << "its hold goes with it";
+}
+
 TEST_F(DroneQuizTest, TheInformationPanelAndTheSideMenuHoldTheGameTogetherAndLetGo) {
     play(5);
     waitLaunch();
