@@ -103,6 +103,7 @@ json objectJson(GameObject& obj) {
     j["tag"] = obj.tag;
     j["layer"] = obj.layer;
     j["active"] = obj.activeInHierarchy();
+    j["activeSelf"] = obj.activeSelf();  // shown by itself, though a hidden parent may hide it
     Vec3 p = obj.transform().position();
     j["position"] = json::array({r3(p.x), r3(p.y), r3(p.z)});
     if (auto c = objectScreenCenter(obj))

@@ -13,8 +13,11 @@
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
 #include "game/activity/effects.h"
+#include "game/activity/scene_pieces.h"
 #include "game/activity/time_holds.h"
+#include "game/activity/tutorial_controller.h"
 #include "game/catalogue/settings_keys.h"
+#include "game/kit/palette.h"
 
 namespace game {
 
@@ -63,6 +66,7 @@ void ActivityController::start() {
 }
 
 void ActivityController::update() {
+    if (engine::Input::backPressed()) onBack();
     if (traits_.countdown != Countdown::None) sureBar();
     if (traits_.touchOutsideCloses) {
         for (const auto& touch : engine::Input::touches()) {
@@ -119,6 +123,28 @@ void ActivityController::setMenuCover(bool shown) {
 
 // ---- Side menu ----
 
+void ActivityController::onBack() {
+    // The back key closes what is open, else it pauses with the side menu; after the end there is
+    // nothing to pause, so it goes home.
+    for (auto* info : scene().findAll("infoPanel")) {
+        GameObject* close = info->findChild("close");
+        auto* b = close ? close->getComponent<engine::Button>() : nullptr;
+        if (b) {
+            b->onClick.invoke();  // as its own close button would, so its hold goes too
+            return;
+        }
+    }
+    if (solMenuIsOpen) {
+        if (!oyunBitti) resume();
+        return;
+    }
+    if (oyunBitti) {
+        if (scoreboard && scoreboard->activeInHierarchy()) anaMenu();
+        return;
+    }
+    if (solMenu) pause();
+}
+
 void ActivityController::pause() {
     beforePause();
     isPuause = true;
@@ -141,9 +167,14 @@ engine::Task ActivityController::buttonOpenAndClose(int x) {
     auto switchButtons = [this](bool on) {
         if (!solMenu) return;
         const size_t n = solMenu->childCount();
-        for (size_t i = 1; i + 1 < n; ++i)
-            if (auto* button = solMenu->child(i)->getComponent<engine::Button>())
-                button->setEnabled(on);
+        for (size_t i = 1; i + 1 < n; ++i) {
+            GameObject* c = solMenu->child(i);
+            auto* button = c->getComponent<engine::Button>();
+            // A button in a holder (the music button) is the holder's only child.
+            if (!button && c->childCount() == 1)
+                button = c->child(0)->getComponent<engine::Button>();
+            if (button) button->setEnabled(on);
+        }
     };
     if (x == 1) {
         // A game already held (an information panel is open) lets no game time pass: the
@@ -243,12 +274,15 @@ void ActivityController::retryGame() {
 void ActivityController::sureBar() {
     if (oyunBitti || (traits_.hasOyunBasladiMi && !oyunBasladiMi)) return;
     if (traits_.countdownHoldsInMenu && solMenuIsOpen) return;
+    // No time runs out while the tutorial still explains how to play.
+    if (TutorialController::explainingIn(scene())) return;
     currentTime -= Time::deltaTime();
     if (timeBar) timeBar->SetTime(currentTime);
     if (currentTime <= 0 && !oyunBitti) {
         if (traits_.countdown == Countdown::PerActivity) {
             oyunBitti = true;
             oyunBasladiMi = true;
+            timedOut_ = true;
             endGame();
         } else {
             onQuestionTimeUp();
@@ -264,6 +298,8 @@ void ActivityController::endGame() {
     if (endStarted_) return;
     endStarted_ = true;
     oyunBitti = true;
+    // Nothing is left to pause: the side menu's resume could not bring the game back.
+    if (auto* p = pauseButton.get()) p->hide();
     startCoroutine(endGameSequence());
 }
 
@@ -274,6 +310,14 @@ engine::Task ActivityController::endGameSequence() {
     if (traits_.scoreDisplay == ScoreDisplay::ClampScore) s = std::clamp(s, 0, 100);
     score = s;
     co_await beforeScoreboard();
+    if (timedOut_ && scoreboard && scoreboard->parent()) {
+        // The child learns why it ended before the score comes up.
+        auto& note = makeLabel(scene(), "sureDoldu", scoreboard->parent(), {900, 160},
+                               "Süre doldu!", 96, look::kError);
+        note.gameObject().setSiblingIndex(scoreboard->siblingIndex());
+        co_await engine::wait(1.5);
+        note.gameObject().hide();
+    }
     scoreboardShow();
     confettiBurst(confetiFxPos1);
     if (traits_.waitAfterBurstSec > 0) co_await engine::wait(traits_.waitAfterBurstSec);
@@ -293,6 +337,9 @@ void ActivityController::scoreboardShow() {
         for (auto* t : scoreboard->getComponentsInChildren<engine::Text>(true))
             if (t->gameObject().name == "scoreBaslik")
                 t->setText(score > 79 ? "Harika!" : score > 49 ? "Tebrikler!" : "İyi deneme!");
+        // Nothing of play shows over or beside the score: the HUD goes, the board dims.
+        if (auto* h = hudLayer.get()) h->hide();
+        if (auto* d = scoreboardDim.get()) d->show();
         scoreboard->show();
     }
 }

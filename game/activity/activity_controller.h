@@ -53,6 +53,12 @@ class ActivityController : public engine::Behaviour {
     engine::Handle<engine::GameObject> solMenu;
     /// The side menu's music button; its object name mirrors the music state.
     engine::Handle<engine::GameObject> sesKontrolButton;
+    /// The activity ended because its time ran out.
+    bool timedOut_ = false;
+    /// The HUD layer (pause, hearts, banner, repeat) and the dim cover behind the scoreboard.
+    engine::Handle<engine::GameObject> hudLayer, scoreboardDim;
+    /// The HUD's pause button; hidden once the activity has ended.
+    engine::Handle<engine::GameObject> pauseButton;
     engine::SpritePtr acikSprite, kapaliSprite;
     /// The theme music.
     engine::Handle<engine::AudioSource> temeAS;
@@ -134,6 +140,8 @@ class ActivityController : public engine::Behaviour {
 
     void start() override;
     void update() override;
+    /// The back key (Escape): closes the side menu, opens it in play, goes home after the end.
+    void onBack();
 
     /// The question list's length (the typed layer knows the list): after pruning, the
     /// questions that take part.

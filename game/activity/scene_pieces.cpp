@@ -153,6 +153,7 @@ engine::Button& makeButton(Scene& scene, std::string name, GameObject* parent, V
     auto& img = obj.addComponent<Image>();
     img.setPanel(look::buttonStyle(face, lip, std::min(size.x, size.y) * 0.3f));
     auto& button = obj.addComponent<engine::Button>();
+    addTapSound(button);
     const float lipUp = 4;  // the face sits above the lip, so centre the contents on the face
     if (iconSprite) {
         const float side = std::min(size.x, size.y) * 0.58f;
@@ -167,6 +168,15 @@ engine::Button& makeButton(Scene& scene, std::string name, GameObject* parent, V
         label.gameObject().transform().localPosition = {iconSpace / 2, lipUp, 0};
     }
     return button;
+}
+
+void addTapSound(engine::Button& button) {
+    // Every tap is heard: a child knows the button took it even before anything moves.
+    auto& source = button.gameObject().addComponent<engine::AudioSource>();
+    engine::Handle<engine::AudioSource> h(&source);
+    button.onClick.add([h] {
+        if (auto* s = h.get()) s->playOneShot(sfx("tap"));
+    });
 }
 
 // ---- The frame ----
@@ -244,6 +254,7 @@ engine::Button& buildPauseButton(Scene& scene, const ActivityScene& parts, Activ
                          look::kPrimaryLip, icon(scene, Icon::Pause, 128));
     placeAt(b.gameObject(), {0, 1}, {94, -90});
     engine::bindClick(b, ctrl, [](ActivityController& c) { c.pause(); });
+    ctrl.pauseButton = &b.gameObject();
     return b;
 }
 
@@ -264,8 +275,11 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
     const Vec2 buttonSize{330, 130};
     auto& resume = makeButton(scene, "resume", &menu, buttonSize, look::kSuccess, look::kSuccessLip,
                               icon(scene, Icon::Play, 128), "Devam");
-    auto& music = makeButton(scene, "sesAcik", &menu, buttonSize, look::kAccent, look::kAccentLip,
-                             icon(scene, Icon::MusicOn, 128), "Müzik");
+    // The music button's name is its state ("sesAcik"/"sesKapat"), so the slide clips move a
+    // holder with a fixed name instead: a renamed button must still slide with the menu.
+    auto& musicSlot = engine::createUiObject(scene, "muzikYeri", &menu, buttonSize);
+    auto& music = makeButton(scene, "sesAcik", &musicSlot, buttonSize, look::kAccent,
+                             look::kAccentLip, icon(scene, Icon::MusicOn, 128), "Müzik");
     auto& retry = makeButton(scene, "retryGame", &menu, buttonSize, look::kPrimary,
                              look::kPrimaryLip, icon(scene, Icon::Retry, 128), "Tekrar");
     auto& home = makeButton(scene, "anaMenu", &menu, buttonSize, Color::hex(0x4FA3E0),
@@ -275,12 +289,12 @@ GameObject& buildSideMenu(Scene& scene, const ActivityScene& parts, ActivityCont
     // Local positions in the menu's space: its pivot is the left edge's middle.
     const float cx = 24 + 200;
     std::vector<std::pair<std::string, Vec3>> layout = {
-        {"solMenuPanel", {cx, 0, 0}}, {"resume", {cx, 220, 0}},   {"sesAcik", {cx, 60, 0}},
+        {"solMenuPanel", {cx, 0, 0}}, {"resume", {cx, 220, 0}},   {"muzikYeri", {cx, 60, 0}},
         {"retryGame", {cx, -100, 0}}, {"anaMenu", {cx, -260, 0}}, {"solMenuBaslik", {cx, 380, 0}},
     };
     GameObject* objs[] = {&panel,
                           &resume.gameObject(),
-                          &music.gameObject(),
+                          &musicSlot,
                           &retry.gameObject(),
                           &home.gameObject(),
                           &title.gameObject()};
@@ -348,6 +362,13 @@ timeBar& buildTimeBar(Scene& scene, const ActivityScene& parts, ActivityControll
 }
 
 GameObject& buildScoreboard(Scene& scene, const ActivityScene& parts, ActivityController& ctrl) {
+    // The board behind the score is dimmed, so the score stands out from what is left of play.
+    auto& dim = makeStretched(scene, "scoreboardPerde", parts.panels);
+    auto& dimImg = dim.addComponent<Image>();
+    dimImg.color = Color(look::kInk.r, look::kInk.g, look::kInk.b, 0.5f);
+    dim.hide();
+    ctrl.scoreboardDim = &dim;
+    ctrl.hudLayer = parts.hud;
     auto& board = makePanel(scene, "scoreboard", parts.panels, {980, 780}, 56);
     board.getComponent<Image>()->raycastTarget = true;  // the game under it takes no taps
     auto& heading = makeLabel(scene, "scoreBaslik", &board, {800, 100}, "Tebrikler!", 76);
@@ -439,11 +460,16 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     auto& guide =
         iconObject(scene, "tutorialRehber", &panel, emoji(scene, "owl", Icon::Smile), {150, 150});
     guide.transform().localPosition = {-625, 8, 0};
-    auto& text = makeLabel(scene, "tutorialText", &panel, {1230, 150}, "", 46);
+    auto& text = makeLabel(scene, "tutorialText", &panel, {1040, 150}, "", 46);
     text.style.hAlign = engine::HAlign::Left;
-    text.gameObject().transform().localPosition = {85, 0, 0};
+    text.gameObject().transform().localPosition = {-10, 0, 0};
     auto& as = scene.createObject("tutorialAS", &panel).addComponent<engine::AudioSource>();
     as.setRole(engine::AudioRole::Voice);
+    // A child who knows the game need not sit through it again.
+    auto& skip = makeButton(scene, "tutorialGec", &panel, {170, 96}, look::kPrimary,
+                            look::kPrimaryLip, nullptr, "Geç");
+    skip.gameObject().transform().localPosition = {610, 0, 0};
+    engine::bindClick(skip, tutorial, [](TutorialController& t) { t.skip(); });
 
     TutorialController::konusmaMetni script;
     for (const TutorialLine& l : lines) {

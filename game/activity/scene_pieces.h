@@ -55,6 +55,8 @@ engine::GameObject& makePanel(engine::Scene& scene, std::string name, engine::Ga
 engine::Button& makeButton(engine::Scene& scene, std::string name, engine::GameObject* parent,
                            engine::Vec2 size, engine::Color face, engine::Color lip,
                            engine::SpritePtr icon, std::string caption = "");
+/// Gives `button` an effect source on its object that plays the tap sound on every click.
+void addTapSound(engine::Button& button);
 /// Places a UI object by an anchor of its parent (0,0 bottom-left .. 1,1 top-right) and an
 /// offset from that anchor.
 void placeAt(engine::GameObject& obj, engine::Vec2 anchor, engine::Vec2 offset);

@@ -1,5 +1,7 @@
 #include "game/activity/tutorial_controller.h"
 
+#include <set>
+
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings.h"
@@ -20,8 +22,43 @@ size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
+namespace {
+
+// The tutorials of a scene that are still explaining.
+struct TutorialGate : engine::SceneService {
+    std::set<const TutorialController*> explaining;
+};
+
+}  // namespace
+
+bool TutorialController::explainingIn(engine::Scene& scene) {
+    return !scene.service<TutorialGate>().explaining.empty();
+}
+
 void TutorialController::start() {
-    if (engine::Settings::instance().getInt(key_) <= 0) startCoroutine(tutorial());
+    if (engine::Settings::instance().getInt(key_) > 0) return;
+    explaining_ = true;
+    scene().service<TutorialGate>().explaining.insert(this);
+    run_ = startCoroutine(tutorial());
+}
+
+void TutorialController::finish() {
+    engine::Settings::instance().setInt(key_, 1);
+    explaining_ = false;
+    scene().service<TutorialGate>().explaining.erase(this);
+}
+
+void TutorialController::skip() {
+    if (!explaining_) return;
+    if (run_) stopCoroutine(run_);
+    run_ = 0;
+    if (tutorialAS) tutorialAS->stop();
+    if (!_konusmaMetniList.empty())
+        for (const auto& line : _konusmaMetniList.front()._lettersList)
+            if (line.animasyon) line.animasyon->hide();
+    if (tutorialText) tutorialText->setText("");
+    if (tutorialPanel) tutorialPanel->hide();
+    finish();
 }
 
 engine::Task TutorialController::tutorial() {
@@ -78,7 +115,7 @@ engine::Task TutorialController::lettersContinue() {
         ++metinIndex;
         if (tutorialText) tutorialText->setText("");
         if (line.isStop) {
-            engine::Settings::instance().setInt(key_, 1);
+            finish();
             if (tutorialPanel) tutorialPanel->hide();
             co_return;
         }

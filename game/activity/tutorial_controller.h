@@ -64,14 +64,24 @@ class TutorialController : public engine::Behaviour {
     engine::Task lettersContinue();
     /// Bound to the information panel's buttons: an item named "open" shows it, "close" hides it.
     void info(engine::GameObject& item);
+    /// The skip button: ends the tutorial at once as if every line had been heard (its key is
+    /// written, the voice stops, the panel goes).
+    void skip();
+    /// True from the start of the tutorial until it has been heard to its end or skipped.
+    bool explaining() const { return explaining_; }
+    /// True while a tutorial of `scene` is still explaining: the activity's hazards wait for it.
+    static bool explainingIn(engine::Scene& scene);
 
   protected:
     TutorialController(std::string key, TutorialInfo info) : key_(std::move(key)), info_(info) {}
 
   private:
     bool voicePlaying() const { return tutorialAS && tutorialAS->isPlaying(); }
+    void finish();
     std::string key_;
     TutorialInfo info_;
+    bool explaining_ = false;
+    engine::CoroutineId run_ = 0;
 };
 
 }  // namespace game

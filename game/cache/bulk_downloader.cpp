@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -28,8 +30,10 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/zip/zip_archive.h"
+#include "game/cache/activity_downloader.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/culture.h"
+#include "game/cache/update_records.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
 #include "game/kit/widgets.h"
@@ -209,6 +213,7 @@ void dataDownoad::startWorker(size_t fromIndex) {
     baseUrlCopy = firebaseController::baseUrl;
     importDirCopy = firebaseController::sideLoaded ? gameConfig().importDir : std::string();
     limitsCopy_ = gameConfig();
+    if (fromIndex == 0) delivered_.clear();
     cancel_.store(false, std::memory_order_relaxed);
     failedFlag_.store(false, std::memory_order_relaxed);
     working_.store(true, std::memory_order_release);
@@ -413,8 +418,10 @@ void dataDownoad::extractArchive(const std::string& archivePath) {
     limits.maxEntryBytes = std::uint64_t(std::max<std::int64_t>(0, limitsCopy_.maxEntryBytes));
     limits.maxUnpackRatio = limitsCopy_.maxUnpackRatio;
     // Entries at the top are cache files: never the catalogue, the records or a temporary name.
-    limits.acceptName = [](std::string_view name) {
-        return name.find('/') != std::string_view::npos || isMediaFileName(name);
+    limits.acceptName = [this](std::string_view name) {
+        bool media = name.find('/') == std::string_view::npos && isMediaFileName(name);
+        if (media) delivered_.emplace_back(name);
+        return media || name.find('/') != std::string_view::npos;
     };
     limits.stop = [this] { return cancel_.load(std::memory_order_relaxed); };
     auto report = archive->extractAll(dataDirCopy, limits);
@@ -465,11 +472,52 @@ void dataDownoad::complete() {
     settings().setString(settingsKey::jsonUpdateDate, when);
     info("En son güncelleme zamanı:" + when);
     if (auto* fb = firebase.get()) fb->notConnectionInternetJsonSave();
+    stampDelivered();
     settings().setInt(settingsKey::ilkGiriskq4, 1);
     settings().setString(settingsKey::SceneName, "menu");
     engine::SceneManager::load("loadingScene");
     if (auto* p = indirmePanel.get()) p->hide();
     tumDosyalarIndi.store(false, std::memory_order_relaxed);
+}
+
+void dataDownoad::stampDelivered() {
+    // Without these records every activity would take its files for missing: offline it would
+    // refuse to open, online it would download them all again.
+    std::set<std::string> got(delivered_.begin(), delivered_.end());
+    delivered_.clear();
+    const auto& catalogue = firebaseController::proje;
+    if (got.empty() || !catalogue || !catalogue->units) return;
+    const std::string dir = engine::AppPaths::dataDir();
+    auto present = [&](const std::optional<std::string>& name) {
+        return !name || name->empty() ||
+               (isMediaFileName(*name) && engine::fileExists(cachePath(dir, *name)));
+    };
+    auto brought = [&](const std::optional<std::string>& name) {
+        return name && got.count(*name) > 0;
+    };
+    bool any = false;
+    for (const auto& unit : *catalogue->units) {
+        if (!unit.csms) continue;
+        for (const auto& csm : *unit.csms) {
+            if (!csm.questions) continue;
+            std::vector<csmsDataDownload::questinSaveModel> stamps;
+            for (const auto& q : *csm.questions) {
+                // Only a question whose files are all on the device now, one of them from here.
+                if (!brought(q.imageName) && !brought(q.soundName)) continue;
+                if (!present(q.imageName) || !present(q.soundName)) continue;
+                csmsDataDownload::questinSaveModel st;
+                st.key = q.key.value_or("");
+                st.imageName = q.imageName.value_or("");
+                st.soundName = q.soundName.value_or("");
+                st.imageUpdateDate = st.soundUpdateDate = engine::DateTime::now().toGeneralForm();
+                stamps.push_back(std::move(st));
+            }
+            if (stamps.empty()) continue;
+            csmsDataDownload::mergeStamps(stamps, unit.name.value_or(""), csm.code.value_or(""));
+            any = true;
+        }
+    }
+    if (any) csmsLastUpdateController::save(csmsLastUpdateController::update);
 }
 
 dataDownoad& addBulkDownload(engine::Scene& scene, engine::GameObject& canvas,

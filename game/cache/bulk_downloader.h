@@ -141,6 +141,8 @@ class dataDownoad : public engine::Behaviour {
     void complete();
     void showFailure();
     void closeDownload();
+    /// Stamps the update records of every question whose media this download delivered.
+    void stampDelivered();
 
     std::vector<firebaseController::FileModel> archives_;
     // Time-outs and limits for the worker, copied on the game thread before it starts.
@@ -153,6 +155,8 @@ class dataDownoad : public engine::Behaviour {
     size_t failedIndex_ = 0;
     std::string errorText_;
     bool failedShown_ = false;
+    // Media names the archives brought; written by the worker, read after it is joined.
+    std::vector<std::string> delivered_;
 };
 
 /// Builds the confirmation panel, the download panel with its bar and the failure panel on

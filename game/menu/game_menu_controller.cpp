@@ -6,12 +6,14 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/application.h"
 #include "engine/platform/file_util.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
@@ -134,6 +136,9 @@ void gameMenuController::etkinlikButtonNameAta(const std::string& data) {
         b->tag = code;
         b->name = csm.name.value_or("") + ":" + csm.key.value_or("") + ":" + code;
         b->show();
+        // A kind with no scene of its own yet is locked: it is seen, but it opens nothing.
+        if (auto* button = b->getComponent<engine::Button>())
+            button->setInteractable(!lockedKind(code));
         if (auto* t = labelOf(b->child(1))) t->setText(csm.name.value_or(""));
         GameObject* frame = b->child(0);
         GameObject* pic = frame ? frame->child(0) : nullptr;
@@ -161,6 +166,11 @@ void gameMenuController::uniteButton(GameObject& button) {
     startCoroutine(sahneGecisAnim());
 }
 
+bool gameMenuController::lockedKind(const std::string& code) {
+    const ActivityKind* kind = findActivityKind(code);
+    return !kind || !kind->build;
+}
+
 void gameMenuController::sahneYukle(GameObject& button) {
     // One launch at a time: a second tap would rewrite the selection under the first one.
     if (launching_) return;
@@ -177,6 +187,10 @@ void gameMenuController::sahneYukle(GameObject& button) {
     if (b == std::string::npos) {
         engine::log::error("activity button without name:key:code: \"" + n + "\"");
         return;
+    }
+    if (lockedKind(n.substr(b + 1))) {
+        engine::log::info("kilitli etkinlik: " + n.substr(b + 1));
+        return;  // nothing to play, so nothing to download
     }
     DBMenager::csmsName = n.substr(0, a);
     DBMenager::csmsKey = n.substr(a + 1, b - a - 1);
@@ -209,7 +223,35 @@ void gameMenuController::uyariKapat() {
 }
 
 void gameMenuController::exitGame() {
+    // A child's stray tap on the door must not end the game: it asks first.
+    if (auto* p = cikisPanel.get()) {
+        p->show();
+        return;
+    }
     engine::Application::quit();
+}
+
+void gameMenuController::cikisEvet() {
+    engine::Application::quit();
+}
+
+void gameMenuController::cikisHayir() {
+    if (auto* p = cikisPanel.get()) p->hide();
+}
+
+void gameMenuController::update() {
+    if (!engine::Input::backPressed()) return;
+    if (auto* p = cikisPanel.get(); p && p->activeSelf()) {
+        cikisHayir();
+    } else if (auto* w = uyariPanel.get(); w && w->activeSelf()) {
+        uyariKapat();
+    } else if (launching_) {
+        // An activity is being prepared: it opens by itself or shows a warning.
+    } else if (auto* list = etkinlikCanvas.get(); list && list->activeSelf()) {
+        homeButton();
+    } else {
+        exitGame();
+    }
 }
 
 engine::Task gameMenuController::sahneGecisAnim() {
@@ -402,6 +444,7 @@ void gameMenuController::urlListAdd(GameObject& button) {
     }
     auto* dl = downloadControl.get();
     if (dl) dl->dataUrlList.clear();
+    onlyOutdated_ = true;
     const std::string dir = engine::AppPaths::dataDir();
     auto missing = [&](const std::optional<std::string>& name) {
         if (!filled(name)) return false;
@@ -421,7 +464,9 @@ void gameMenuController::urlListAdd(GameObject& button) {
         }
         d.lastUpdateDate = q.updateDate;
         bool outdated = lastDateUpdateControl(unit, csm, q, d.key, q.updateDate);
-        if (outdated || missing(q.imageName) || missing(q.soundName)) {
+        bool absent = missing(q.imageName) || missing(q.soundName);
+        if (absent) onlyOutdated_ = false;
+        if (outdated || absent) {
             if (dl) dl->dataUrlList.push_back(std::move(d));
         } else {
             info("url yok");
@@ -447,6 +492,16 @@ engine::Task gameMenuController::internetConnectionCheck(engine::Handle<GameObje
     if (!req->ok()) {
         engine::log::error("HATA : " + req->error());
         engine::log::error("Bağlantı hatası veya internet yok");
+        if (onlyOutdated_) {
+            // Every file is on the device, only older than the catalogue: play with them now;
+            // the next launch with a connection brings the new ones.
+            info("eski dosyalarla açılıyor");
+            if (auto* dl = downloadControl.get())
+                if (auto* bar = dl->indirmeBari.get()) bar->gameObject().hide();
+            if (auto* g = loadingBar.get()) g->show();
+            if (auto* b = button.get()) startCoroutine(loadingPlay(b->tag));
+            co_return;
+        }
         launchFailed(kNoConnectionText);
         co_return;
     }

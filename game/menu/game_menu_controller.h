@@ -52,6 +52,8 @@ class gameMenuController : public engine::Behaviour {
     /// Warning panel for launch problems, and its message.
     engine::Handle<engine::GameObject> uyariPanel;
     engine::Handle<engine::Text> uyariText;
+    /// The quit question ("Çıkmak istiyor musun?").
+    engine::Handle<engine::GameObject> cikisPanel;
     /// Music-on and music-off pictures.
     engine::SpritePtr acikSprite;
     engine::SpritePtr kapaliSprite;
@@ -91,6 +93,14 @@ class gameMenuController : public engine::Behaviour {
     void muzikKapatAnaMenu();
     /// Quits the application.
     void exitGame();
+    /// True for a code with no activity scene of its own yet (or no kind at all).
+    static bool lockedKind(const std::string& code);
+    /// The quit question's answers: "Evet" quits, "Hayır" closes the question.
+    void cikisEvet();
+    void cikisHayir();
+    /// The back key: closes an open panel, goes back from the activity list to the units, and on
+    /// the units screen asks before quitting.
+    void update() override;
     /// Hides the warning panel (its close button).
     void uyariKapat();
 
@@ -123,6 +133,8 @@ class gameMenuController : public engine::Behaviour {
     void launchFailed(const std::string& text);
     /// From an activity tap until its scene opens or a warning shows.
     bool launching_ = false;
+    // The launch list holds only outdated files (every one is on the device).
+    bool onlyOutdated_ = false;
     void setMusicLook(engine::GameObject* button, bool on);
     void music(bool on);
 };

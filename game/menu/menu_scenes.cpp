@@ -20,6 +20,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
+#include "game/activity/scene_pieces.h"
 #include "game/cache/activity_downloader.h"
 #include "game/cache/bulk_download_offer.h"
 #include "game/cache/data_bar.h"
@@ -279,6 +280,20 @@ void buildMenu(Scene& s) {
     call(ok, &gameMenuController::uyariKapat);
     warn.hide();
 
+    // ---- Quit question: the door button and the back key on the units screen ----
+    auto& quit = modalLayer(s, "cikisPanel", canvas);
+    m.cikisPanel = &quit;
+    auto& quitPanel = look::panel(s, "cikisKutusu", &quit, {1000, 460});
+    look::label(s, "cikisText", &quitPanel.gameObject(), "Çıkmak istiyor musun?", {900, 120}, 64,
+                {0, 90});
+    auto& yes = look::button(s, "cikisEvet", &quitPanel.gameObject(), "Evet", {340, 130},
+                             {-200, -110}, look::kError, look::kErrorLip, 52);
+    call(yes, &gameMenuController::cikisEvet);
+    auto& no = look::button(s, "cikisHayir", &quitPanel.gameObject(), "Hayır", {340, 130},
+                            {200, -110}, look::kSuccess, look::kSuccessLip, 52);
+    call(no, &gameMenuController::cikisHayir);
+    quit.hide();
+
     // ---- Transition overlay: fades in over the old screen and out over the new one ----
     auto& overlay = look::stretch(s, "sahneGecis", &canvas);
     auto& ovImg = overlay.addComponent<engine::Image>();
@@ -298,6 +313,8 @@ void buildMenu(Scene& s) {
     src.setClip(themeClip());
     src.setVolume(0.5f);
     m.temeAS = &src;
+
+    for (auto* b : canvas.getComponentsInChildren<engine::Button>(true)) addTapSound(*b);
 }
 
 void buildLoading(Scene& s) {

@@ -97,7 +97,8 @@ TEST(DroneQuizPlay, TappingTheRightDroneEveryTimeScoresAHundred) {
     for (const char* heart : {"lc0", "lc1", "lc2"}) {
         const nlohmann::json* h = e2e::findObject(dump["objects"], heart);
         ASSERT_TRUE(h) << heart;
-        EXPECT_TRUE(h->value("active", false)) << heart << " was lost";
+        // The HUD is hidden behind the scoreboard; the heart itself is still there.
+        EXPECT_TRUE(h->value("activeSelf", false)) << heart << " was lost";
     }
     EXPECT_EQ(k.finish(), 0) << k.output();
 }

@@ -98,9 +98,11 @@ TEST_F(MatchingPlay, EveryWordDraggedOntoItsPictureScoresAHundred) {
 TEST_F(MatchingPlay, TheTimeBarRunningOutEndsTheActivityWithZero) {
     auto r = run(intoPlay() +
                      "{\"expect\": {\"object\": \"textParent\"}}\n"
-                     "{\"waitUntil\": {\"object\": \"scoreboard\"}, \"timeout\": 200}\n"
-                     "{\"expect\": {\"text\": \"scoreText\", \"equals\": \"0\"}}\n"
-                     "{\"expect\": {\"text\": \"sureText\", \"equals\": \"0\"}}\n",
+                     // The time-out is said first, while the HUD still shows the empty bar.
+                     "{\"waitUntil\": {\"object\": \"sureDoldu\"}, \"timeout\": 200}\n"
+                     "{\"expect\": {\"text\": \"sureText\", \"equals\": \"0\"}}\n"
+                     "{\"waitUntil\": {\"object\": \"scoreboard\"}, \"timeout\": 10}\n"
+                     "{\"expect\": {\"text\": \"scoreText\", \"equals\": \"0\"}}\n",
                  "timeout");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto dump = box.readJson("timeout.json");

@@ -196,7 +196,10 @@ TEST(ScreenShapes, LosingTheFocusPausesPlayAndAResizeKeepsTheHudInside) {
     e2e::seedLaterStart(box);
     e2e::ContentServerProcess server(box.file("server.log"));
     ASSERT_FALSE(server.baseUrl().empty());
-    box.write("play.jsonl", toPlay(kActivities[1]) + "{\"dump\": \"" + box.file("before.json") +
+    // The tutorial is skipped: the time bar waits while it explains.
+    box.write("play.jsonl", toPlay(kActivities[1]) +
+                                "{\"tap\": \"tutorialGec\"}\n{\"wait\": 0.5}\n" + "{\"dump\": \"" +
+                                box.file("before.json") +
                                 "\"}\n"
                                 "{\"focus\": false}\n"
                                 "{\"waitRealtime\": 1}\n"

@@ -11,6 +11,8 @@
 #include "game/activity/animation.h"
 #include "game/activity/effects.h"
 #include "game/activity/mechanics.h"
+#include "game/activity/tutorial_controller.h"
+#include "game/kit/palette.h"
 
 namespace game::drone_quiz {
 
@@ -54,6 +56,22 @@ void stopLift(GameObject* drone) {
 
 void noMoreTaps(GameObject* drone) {
     if (auto* b = buttonOf(drone)) b->setInteractable(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The right drone's card turns green around its tinted picture, so it reads as right, not as a
+// faded grey picture.
+void showAsRight(GameObject& drone, engine::Image& picture) {
+    picture.color = kRightTint;
+    GameObject* holder = drone.child(2);
+    GameObject* card = holder ? holder->child(0) : nullptr;
+    if (auto* img = card ? card->getComponent<engine::Image>() : nullptr) {
+        img->panel.fill = engine::Color::hex(0xC8F5D2);
+        img->panel.outline = look::kSuccessLip;
+    }
 }
 
 }  // namespace
@@ -132,6 +150,9 @@ engine::Task gameManager::nextQuestion() {
     rnd = engine::Random::range(0, static_cast<int>(soruList.size()));
     dogruCevap = soruList[static_cast<size_t>(rnd)];
     co_await engine::wait(firstQuestion ? 1.0 : 7.0);
+    // No drone flies (nor escapes with a heart) while the tutorial still explains the game.
+    if (TutorialController::explainingIn(scene()))
+        co_await engine::waitUntil([this] { return !TutorialController::explainingIn(scene()); });
     firstQuestion = false;
     // The end may have come meanwhile (the last heart lost by escapes of the drones still flying).
     if (oyunBitti || oyunBittii) co_return;
@@ -254,7 +275,7 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
         engine::log::info("Dogru say\xC4\xB1s\xC4\xB1 :" + std::to_string(dogruSayisi));
         spawnEffect(confetiFX, drone.transform().position(), std::nullopt, 3.0);
         if (es) es->setClip(dogruClip);
-        picture->color = kRightTint;
+        showAsRight(drone, *picture);
         clickedBtn.onClick.removeAll();
         scene().destroy(drone, 8.0);
         dropFromPlay(drone);
@@ -287,7 +308,7 @@ void gameManager::clickItem(engine::Button& clickedBtn) {
         engine::Image* img = dronePicture(*d);
         noMoreTaps(d);
         if (img && img->sprite == correctSprite) {
-            img->color = kRightTint;
+            showAsRight(*d, *img);
         } else {
             stopLift(d);
         }

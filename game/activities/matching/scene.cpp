@@ -195,6 +195,9 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& pictures = engine::createUiObject(scene, "imgParent", &board, picturesSize);
     placeAt(pictures, {0.5f, 0.5f}, {0, kPictureRowY});
     addGrid(pictures, kPicture, kPictureGap);
+    // The words are drawn after the pictures: a matched word stays visible on its card, and a
+    // word gliding home passes in front of the pictures.
+    words.setSiblingIndex(pictures.siblingIndex());
     ctrl.txtItemParent = &words;
     ctrl.imgItemParent = &pictures;
     ctrl.txtItem = [](Scene& s) -> GameObject& { return buildWordCard(s); };

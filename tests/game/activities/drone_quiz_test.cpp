@@ -120,6 +120,22 @@ TEST_F(DroneQuizTest, QuestionsNeedPictureAndSoundAndPlayNeedsThree) {
     EXPECT_EQ(SceneManager::activeName(), "DQQ01");
 }
 
+// On a first visit no drone flies, so none escapes with a heart, until the tutorial has been
+// heard or skipped.
+TEST_F(DroneQuizTest, TheFirstDronesWaitForTheTutorial) {
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "heard");
+        Settings::instance().setInt(game::settingsKey::tutorialDrone, 0);
+        play(5);
+        run(8);
+        EXPECT_TRUE(ctrl().dronlar.empty()) << "drones while the tutorial explains";
+        EXPECT_EQ(ctrl().lifeCounter, 3);
+        if (skip) tap("tutorialGec");
+        EXPECT_TRUE(runUntil([&] { return launched(); }, skip ? 3 : 120));
+        EXPECT_EQ(Settings::instance().getInt(game::settingsKey::tutorialDrone), 1);
+    }
+}
+
 TEST_F(DroneQuizTest, DronesRiseFromTheSpawnPointsUnderTheCanvasOneSecondAfterPlay) {
     play(5);
     run(0.1);
@@ -282,6 +298,12 @@ TEST_F(DroneQuizTest, AWrongTapCostsAHeartStopsTheWrongDronesAndLocksTheRightOne
     EXPECT_EQ(picture(*right).color, kTint);
     EXPECT_NE(picture(*other).color, kTint);
     for (GameObject* d : {wrong, right, other}) EXPECT_FALSE(tappable(*d));
+    auto card = [](GameObject& d) {
+        return d.findChild("resimTasiyici/kart")->getComponent<engine::Image>()->panel.fill;
+    };
+    const engine::Color rc = card(*right), oc = card(*other);
+    EXPECT_TRUE(rc.g > rc.r + 0.1f && rc.g > rc.b + 0.1f) << "the right drone's card is green";
+    EXPECT_FALSE(oc.g > oc.r + 0.1f && oc.g > oc.b + 0.1f);
 
     tap(*right);  // too late: the question is over
     EXPECT_EQ(ctrl().dogruSayisi, 0);
@@ -410,6 +432,19 @@ TEST_F(DroneQuizTest, ADroneFlyingOutLateCountsOnlyAgainstItsOwnQuestion) {
 
 // The information panel and the side menu both hold the game; whichever order they are opened
 // and closed in, the pupil gets back to play.
+TEST_F(DroneQuizTest, TheBackKeyClosesTheInformationPanelBeforeAnythingElse) {
+    play(5);
+    waitLaunch();
+    tap("open");
+    ASSERT_TRUE(scene().find("infoPanel"));
+    ASSERT_EQ(Time::timeScale(), 0);
+    frame([] { Input::injectKey("Escape", true); });
+    frame([] { Input::injectKey("Escape", false); });
+    EXPECT_FALSE(scene().find("infoPanel"));
+    EXPECT_FALSE(ctrl().solMenuIsOpen) << "the panel closes; the menu does not open";
+    EXPECT_EQ(Time::timeScale(), 1) << "its hold goes with it";
+}
+
 TEST_F(DroneQuizTest, TheInformationPanelAndTheSideMenuHoldTheGameTogetherAndLetGo) {
     play(5);
     waitLaunch();

@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
 #include "game/activities/matching/controller.h"
+#include "game/activity/sounds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -339,6 +340,50 @@ TEST_F(MatchingTest, TheTimeBarRunsFromTheFirstQuestionAndStandsStillInTheSideMe
     tap("resume");
     run(0.5);
     EXPECT_LT(ctrl().currentTime, paused - 0.3f);
+}
+
+// Draw order is tree order: the words come after the pictures, so a matched word lies in front
+// of its picture card, and a word gliding home passes in front of the pictures.
+TEST_F(MatchingTest, WordsAreDrawnInFrontOfThePictures) {
+    play(questions(4));
+    answerRight();
+    ASSERT_EQ(words().parent(), pictures().parent());
+    EXPECT_GT(words().siblingIndex(), pictures().siblingIndex());
+    EXPECT_EQ(ctrl().dragObje->parent(), &words()) << "the matched word stays with the words";
+}
+
+TEST_F(MatchingTest, ATimeOutSaysSoBeforeTheScoreboard) {
+    play(questions(4));
+    ctrl().currentTime = 0.2f;
+    ASSERT_TRUE(runUntil([&] { return scene().find("sureDoldu") != nullptr; }, 5));
+    EXPECT_EQ(scene().find("sureDoldu")->getComponent<engine::Text>()->text(), "Süre doldu!");
+    EXPECT_FALSE(ctrl().scoreboard->activeSelf());
+    ASSERT_TRUE(runUntil([&] { return ctrl().scoreboard->activeSelf(); }, 10));
+    EXPECT_FALSE(scene().find("sureDoldu")) << "the note gives way to the score";
+}
+
+TEST_F(MatchingTest, ButtonTapsAreHeard) {
+    play(questions(4));
+    tap("pause");
+    auto* source = scene().find("pause")->getComponent<AudioSource>();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->player().lastClip(), game::sfx("tap"));
+}
+
+TEST_F(MatchingTest, OnAFirstVisitTheTimeBarWaitsForTheTutorial) {
+    open(questions(4));
+    Settings::instance().setInt(game::settingsKey::tutorialEsbul, 0);
+    SceneManager::loadImmediately("HWL01");
+    run(0.3);
+    const float full = ctrl().maxTime;
+    tap("playbutton");
+    ASSERT_TRUE(runUntil([&] { return ctrl().dogruCevap.has_value(); }, 5));
+    run(4.0);
+    EXPECT_EQ(ctrl().currentTime, full) << "time ran out while the tutorial explained";
+    tap("tutorialGec");
+    EXPECT_EQ(Settings::instance().getInt(game::settingsKey::tutorialEsbul), 1);
+    run(1.0);
+    EXPECT_NEAR(ctrl().currentTime, full - 1.0f, 0.05f);
 }
 
 TEST_F(MatchingTest, TheRepeatButtonSaysTheWordAgainUnlessPaused) {

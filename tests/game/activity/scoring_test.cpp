@@ -42,6 +42,21 @@ class EndGameTest : public ActivityTest {
     std::string spriteName(size_t i) { return probe().scoreSprite[i]->name; }
 };
 
+// Behind the score the HUD is gone and the board is dimmed, the dim drawn before the board.
+TEST_F(EndGameTest, TheScoreboardHidesTheHudAndDimsThePlayBehindIt) {
+    open(probeController::defaults());
+    EXPECT_TRUE(scene().find("pause"));
+    EXPECT_FALSE(scene().find("scoreboardPerde"));
+    probe().endGame();
+    ASSERT_TRUE(runUntil([&] { return scene().find("scoreboard") != nullptr; }, 10));
+    EXPECT_FALSE(scene().find("pause"));
+    EXPECT_FALSE(probe().hudLayer->activeInHierarchy());
+    GameObject* dim = scene().find("scoreboardPerde");
+    ASSERT_TRUE(dim);
+    EXPECT_EQ(dim->parent(), scene().find("scoreboard")->parent());
+    EXPECT_LT(dim->siblingIndex(), scene().find("scoreboard")->siblingIndex());
+}
+
 TEST_F(EndGameTest, GradingPictureStarsAndLabelFollowTheScore) {
     struct Case {
         int right;

@@ -19,7 +19,9 @@ class SideMenuTest : public ActivityTest {
     }
     GameObject& menu() { return *probe().solMenu; }
     bool buttonOn(const std::string& name) {
-        return menu().findChild(name)->getComponent<engine::Button>()->enabled();
+        GameObject* b = menu().findChild(name);
+        if (!b) b = menu().findChild("muzikYeri/" + name);
+        return b->getComponent<engine::Button>()->enabled();
     }
     std::string menuState() { return menu().getComponent<Animator>()->currentState(); }
 };
@@ -120,6 +122,65 @@ TEST_F(SideMenuTest, TheStoredMusicSettingAppliesAtStart) {
     EXPECT_EQ(icon->sprite->name, "musicOff");
 }
 
+// The button's name follows the setting; it must slide with the menu under either name.
+TEST_F(SideMenuTest, TheMusicButtonSlidesWithTheMenuAndTogglesUnderEitherName) {
+    for (std::string first : {"sesAcik", "sesKapat"}) {
+        SCOPED_TRACE(first);
+        const std::string other = first == "sesAcik" ? "sesKapat" : "sesAcik";
+        Settings::instance().setString(game::settingsKey::kq4Ses, first);
+        open();
+        tap("pause");
+        run(0.6);
+        auto onScreen = [&](const std::string& name) {
+            GameObject* b = scene().find(name);
+            if (!b) return false;
+            Vec2 p = screenOf(*b);
+            return p.x > 0 && p.x < Screen::width();
+        };
+        EXPECT_TRUE(onScreen(first)) << "slid in";
+        tap(first);
+        EXPECT_EQ(Settings::instance().getString(game::settingsKey::kq4Ses), other);
+        tap("resume");
+        run(0.5);
+        EXPECT_FALSE(onScreen(other)) << "left on the board after the toggle";
+        tap("pause");
+        run(0.6);
+        ASSERT_TRUE(onScreen(other));
+        tap(other);
+        EXPECT_EQ(Settings::instance().getString(game::settingsKey::kq4Ses), first);
+        tap("resume");  // the frozen game time would carry into the next case
+    }
+}
+
+TEST_F(SideMenuTest, TheBackKeyOpensAndClosesTheMenuAndGoesHomeAfterTheEnd) {
+    SceneManager::registerScene("menu", [](Scene& s) { s.createObject("menuMarker"); });
+    open();
+    auto back = [&] {
+        frame([] { Input::injectKey("Escape", true); });
+        frame([] { Input::injectKey("Escape", false); });
+    };
+    back();
+    EXPECT_TRUE(probe().solMenuIsOpen);
+    run(0.6);
+    back();
+    EXPECT_FALSE(probe().solMenuIsOpen);
+    EXPECT_EQ(Time::timeScale(), 1);
+    probe().endGame();
+    ASSERT_TRUE(runUntil([&] { return scene().find("scoreboard") != nullptr; }, 10));
+    back();  // nothing is left to pause: home
+    run(0.1);
+    EXPECT_EQ(SceneManager::activeName(), "menu");
+}
+
+TEST_F(SideMenuTest, ThePauseButtonGoesAtTheEnd) {
+    open();
+    ASSERT_TRUE(probe().pauseButton);
+    EXPECT_TRUE(probe().pauseButton->activeInHierarchy());
+    probe().endGame();
+    run(0.1);
+    EXPECT_FALSE(probe().pauseButton->activeInHierarchy());
+}
+
 TEST_F(SideMenuTest, MusicTurnedOnInTheMenuStartsOnlyWhenTheMenuCloses) {
     Settings::instance().setString(game::settingsKey::kq4Ses, "sesKapat");
     open();
@@ -171,6 +232,8 @@ TEST_F(SideMenuTest, CountdownEndsTheActivityOrTheQuestionAndStandsStillWhereAsk
     run(1.6);
     EXPECT_TRUE(probe().oyunBitti);
     EXPECT_TRUE(probe().oyunBasladiMi);
+    EXPECT_TRUE(scene().find("sureDoldu")) << "the time-out is said before the score";
+    run(1.6);
     EXPECT_TRUE(scene().find("scoreboard"));
 
     traits.countdown = game::Countdown::PerQuestion;

@@ -157,6 +157,25 @@ TEST_F(TutorialTest, TheInformationPanelHoldsTheTypingOnlyWhereTheTutorialSaysSo
     }
 }
 
+TEST_F(TutorialTest, TheSkipButtonEndsItAsIfHeard) {
+    open<game::kartTutorial>({{k25, ""}, {"Son.", "", nullptr, true}}, false, 0);
+    setVoice(0, 5);
+    frame();
+    ASSERT_TRUE(runUntil([&] { return !shown().empty(); }));
+    EXPECT_TRUE(tutorial().explaining());
+    EXPECT_TRUE(TutorialController::explainingIn(scene()));
+    tap("tutorialGec");
+    EXPECT_EQ(Settings::instance().getInt(tutorial().settingsKey()), 1);
+    EXPECT_FALSE(tutorial().explaining());
+    EXPECT_FALSE(TutorialController::explainingIn(scene()));
+    EXPECT_FALSE(tutorial().tutorialAS->isPlaying());
+    EXPECT_FALSE(scene().find("tutorialPanel"));
+    EXPECT_FALSE(scene().find("tapHint")) << "the line's animation goes too";
+    run(8);
+    EXPECT_EQ(shown(), "") << "no later line is typed";
+    EXPECT_FALSE(scene().find("tutorialPanel"));
+}
+
 TEST_F(TutorialTest, EveryActivityReadsItsOwnKeyFromItsKind) {
     using game::ActivityKind;
     struct Case {

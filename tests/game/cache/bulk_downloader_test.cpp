@@ -1,6 +1,7 @@
 // The bulk downloader: size texts, the confirmation, one archive on the worker (addresses, unsafe
 // entries, lengths, clean-up), the close button, and the whole flow to its completion step.
 #include "tests/game/cache/loopback_fixture.h"
+#include "tests/game/cache/zip_bytes.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,29 +20,10 @@
 
 using namespace game;
 using kelime_test::Loopback;
+using kelime_test::makeZip;
 namespace fs = std::filesystem;
 
 namespace {
-
-/// A zip archive in memory with the given entries (stored, names as given).
-std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    fs::path tmp =
-        fs::temp_directory_path() / ("kelime-zip-" + std::to_string(::getpid()) + ".zip");
-    fs::remove(tmp);
-    int err = 0;
-    zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    EXPECT_NE(z, nullptr);
-    std::vector<std::string> keep(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        keep[i] = entries[i].second;
-        zip_source_t* src = zip_source_buffer(z, keep[i].data(), keep[i].size(), 0);
-        EXPECT_GE(zip_file_add(z, entries[i].first.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
-    }
-    EXPECT_EQ(zip_close(z), 0);
-    auto bytes = engine::readFile(tmp.string());
-    fs::remove(tmp);
-    return bytes.value_or("");
-}
 
 /// Accepts one connection and answers with `raw` bytes, then closes (replies httplib cannot
 /// make: a short body, no length).

@@ -2,14 +2,21 @@
 // toggles, the launch checks (counting rules, freshness, the probe) and the path into an activity.
 #include "tests/game/cache/loopback_fixture.h"
 #include "tests/game/cache/media_bytes.h"
+#include "tests/game/cache/zip_bytes.h"
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
 #include "engine/platform/file_util.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
+#include "game/activity/sounds.h"
 #include "game/cache/activity_downloader.h"
+#include "game/cache/bulk_downloader.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/settings_keys.h"
 #include "game/menu/game_menu_controller.h"
@@ -91,6 +98,17 @@ class Menu : public Loopback {
         return engine::SceneManager::active()->find(n);
     }
     bool shown(const std::string& n) { return find(n) != nullptr; }
+    /// The back key (Escape) pressed in one frame and released in the next.
+    void back() {
+        for (bool down : {true, false}) {
+            engine::FrameHooks hooks;
+            hooks.input = [down](engine::Scene&) {
+                engine::Input::beginFrame();
+                engine::Input::injectKey("Escape", down);
+            };
+            runner.run(1.0 / 60, hooks);
+        }
+    }
     /// Questions of the first unit's first activity (Renkler:K7, code taken from `code`).
     void setQuestions(const std::string& code, std::vector<fc::questionsModel> qs) {
         auto& act = (*(*fc::proje->units)[0].csms)[0];
@@ -341,6 +359,150 @@ TEST_F(Menu, MissingMediaAreDownloadedStampedAndTheActivityOpens) {
     EXPECT_EQ(recs[0].csmsUpdateList.back().csmsCode, "HWL01");
     EXPECT_EQ(recs[0].csmsUpdateList.back().questionUpdateList.size(), 2u);
     EXPECT_TRUE(engine::fileExists(csmsLastUpdateController::recordsPath()));
+}
+
+// After the bulk download has put every file on the device, an activity opens offline, and
+// online it fetches none of them again.
+TEST_F(Menu, ABulkDownloadLetsActivitiesOpenOfflineAndDownloadNothingAgain) {
+    std::vector<fc::questionsModel> qs = {question("q1", true, true, true),
+                                          question("q2", true, true, true)};
+    for (auto& q : qs) serveMedia(q);
+    setQuestions("HWL01", qs);
+    files["/archives/all.zip"] = kelime_test::makeZip({{"q1q1.png", kelime_test::pngBytes()},
+                                                       {"q1q1.mp3", kelime_test::mp3Bytes()},
+                                                       {"q2q2.png", kelime_test::pngBytes()},
+                                                       {"q2q2.mp3", kelime_test::mp3Bytes()}});
+    fc::baseUrl = url("");
+    fc::response = fc::AppResponseClass{};
+    fc::response->downloadFiles = {
+        {"~/archives/all.zip", std::int64_t(files["/archives/all.zip"].size())}};
+    fc::response->totalSize = std::int64_t(files["/archives/all.zip"].size());
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("kq4.json"), "{}"));
+    static engine::Handle<dataDownoad> bulk;
+    engine::SceneManager::registerScene("bulkStart", [](engine::Scene& s) {
+        auto& fb = s.createObject("firebase").addComponent<fc>();
+        fb.lastUpdate = &s.createObject("lastUpdate").addComponent<csmsLastUpdateController>();
+        auto& canvas = engine::createCanvas(s, "downloadCanvas", 10);
+        bulk = &addBulkDownload(s, canvas.gameObject(), fb);
+    });
+    ASSERT_TRUE(engine::SceneManager::loadImmediately("bulkStart"));
+    bulk->downloadFiles();
+    bulk->downloadOnayButton(*find("onay"));
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "menu"; }));
+    fc::response.reset();
+
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        gameConfig().probeUrl = online ? url("/generate_204") : "http://127.0.0.1:1/generate_204";
+        requests.clear();
+        auto& m = openMenu();
+        m.uniteButton(*m.uniteButtonList[0]);
+        m.sahneYukle(*m.etkinlikButtonList[0]);
+        ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "HWL01"; }));
+        for (const auto& r : requests) EXPECT_FALSE(r.starts_with("/media/")) << r;
+    }
+}
+
+// Files that are all present but older than the catalogue: without a connection the activity
+// opens with them rather than refusing; a missing file still needs the connection.
+TEST_F(Menu, OutdatedFilesOpenOfflineButMissingOnesWarn) {
+    setQuestions("MGL01",
+                 {question("q1", true, true, true, engine::DateTime::fromUtc(2030, 1, 1)),
+                  question("q2", true, true, true, engine::DateTime::fromUtc(2030, 1, 1))});
+    csmsLastUpdateController::update.uniteList = {
+        {"Hayvanlar",
+         {{"MGL01",
+           {{"q1", "q1q1.png", "01.01.2026 00:00:00", "q1q1.mp3", "01.01.2026 00:00:00", ""},
+            {"q2", "q2q2.png", "01.01.2026 00:00:00", "q2q2.mp3", "01.01.2026 00:00:00", ""}}}}}};
+    for (const char* f : {"q1q1.png", "q1q1.mp3", "q2q2.png"})
+        ASSERT_TRUE(engine::writeFileAtomic(dataFile(f), "x"));
+    gameConfig().probeUrl = "http://127.0.0.1:1/generate_204";
+    {
+        auto& m = openMenu();
+        m.uniteButton(*m.uniteButtonList[0]);
+        m.sahneYukle(*m.etkinlikButtonList[0]);
+        ASSERT_TRUE(runUntil([&] { return shown("uyariPanel"); }));
+        EXPECT_EQ(m.uyariText->text(), gameMenuController::kNoConnectionText);
+    }
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("q2q2.mp3"), "x"));
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    m.sahneYukle(*m.etkinlikButtonList[0]);
+    EXPECT_EQ(m.downloadControl->dataUrlList.size(), 2u);
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "MGL01"; }));
+}
+
+// A kind with no scene yet (or an unknown code) is shown locked, by its name only, and a tap on
+// it downloads nothing and opens nothing.
+TEST_F(Menu, KindsWithoutASceneAreLockedAndDownloadNothing) {
+    setQuestions("MGL01", {question("q1", true, true, true), question("q2", true, true, true)});
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    frames(120);
+    struct Case {
+        size_t button;
+        const char* label;
+        bool locked;
+    };
+    for (const Case c :
+         {Case{0, "Renkler", false}, Case{1, "Bilinmeyen", true}, Case{2, "Resimler", true}}) {
+        SCOPED_TRACE(c.label);
+        engine::GameObject* b = m.etkinlikButtonList[c.button].get();
+        EXPECT_EQ(b->getComponent<engine::Button>()->interactable(), !c.locked);
+        EXPECT_EQ(b->child(1)->getComponent<engine::Text>()->text(), c.label);
+    }
+    for (size_t i : {1u, 2u}) {
+        requests.clear();
+        m.sahneYukle(*m.etkinlikButtonList[i]);
+        frames(90);
+        EXPECT_TRUE(requests.empty());
+        EXPECT_FALSE(shown("loadingBar"));
+        EXPECT_TRUE(m.downloadControl->dataUrlList.empty());
+        EXPECT_EQ(engine::SceneManager::activeName(), "menu");
+    }
+}
+
+TEST_F(Menu, TheBackKeyClosesGoesBackAndAsksBeforeQuitting) {
+    auto& m = openMenu();
+    m.uniteButton(*m.uniteButtonList[0]);
+    frames(120);
+    ASSERT_TRUE(m.etkinlikCanvas->activeSelf());
+    back();
+    frames(120);
+    EXPECT_TRUE(m.menuCanvas->activeSelf()) << "the activity list goes back to the units";
+    EXPECT_FALSE(m.etkinlikCanvas->activeSelf());
+
+    back();
+    EXPECT_TRUE(shown("cikisPanel")) << "the units screen asks";
+    EXPECT_EQ(find("cikisText")->getComponent<engine::Text>()->text(), "Çıkmak istiyor musun?");
+    EXPECT_FALSE(engine::Application::quitRequested());
+    back();
+    EXPECT_FALSE(shown("cikisPanel")) << "a second back is a no";
+
+    {
+        auto* door = find("exitGame");
+        ASSERT_TRUE(door);
+        door->getComponent<engine::Button>()->onClick.invoke();
+        auto* src = door->getComponent<engine::AudioSource>();
+        ASSERT_TRUE(src) << "a menu button is heard too";
+        EXPECT_EQ(src->player().lastClip(), game::sfx("tap"));
+        m.cikisHayir();
+    }
+    m.exitGame();  // the door button
+    EXPECT_TRUE(shown("cikisPanel"));
+    EXPECT_FALSE(engine::Application::quitRequested());
+    m.cikisHayir();
+    EXPECT_FALSE(shown("cikisPanel"));
+    m.exitGame();
+    m.cikisEvet();
+    EXPECT_TRUE(engine::Application::quitRequested());
+    engine::Application::resetQuit();
+    m.cikisHayir();
+
+    m.uyariPanel->show();
+    back();
+    EXPECT_FALSE(shown("uyariPanel")) << "an open warning closes first";
+    EXPECT_FALSE(shown("cikisPanel"));
 }
 
 // From the first tap until the scene opens or a warning shows, the activity buttons take no tap:
