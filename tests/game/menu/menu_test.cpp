@@ -73,9 +73,9 @@ class Menu : public Loopback {
         p.units = std::vector<fc::unitsModel>{};
         fc::unitsModel a;
         a.name = "Hayvanlar";
-        a.csms = std::vector<fc::csmModel>{activity("Renkler", "K7", "MGL01"),
-                                           activity("Bilinmeyen", "K8", "XYZ99"),
-                                           activity("Resimler", "K9", "VL01")};
+        a.csms = std::vector<fc::csmModel>{
+            activity("Renkler", "K7", "MGL01"), activity("Bilinmeyen", "K8", "XYZ99"),
+            activity("Resimler", "K9", "VL01"), activity("Cümleler", "K10", "COW01")};
         fc::unitsModel b;
         b.name = "Meyveler";
         b.csms = std::vector<fc::csmModel>{activity("Elma", "E1", "HWL01")};
@@ -444,14 +444,14 @@ TEST_F(Menu, KindsWithoutASceneAreLockedAndDownloadNothing) {
         const char* label;
         bool locked;
     };
-    for (const Case c :
-         {Case{0, "Renkler", false}, Case{1, "Bilinmeyen", true}, Case{2, "Resimler", true}}) {
+    for (const Case c : {Case{0, "Renkler", false}, Case{1, "Bilinmeyen", true},
+                         Case{2, "Resimler", false}, Case{3, "Cümleler", true}}) {
         SCOPED_TRACE(c.label);
         engine::GameObject* b = m.etkinlikButtonList[c.button].get();
         EXPECT_EQ(b->getComponent<engine::Button>()->interactable(), !c.locked);
         EXPECT_EQ(b->child(1)->getComponent<engine::Text>()->text(), c.label);
     }
-    for (size_t i : {1u, 2u}) {
+    for (size_t i : {1u, 3u}) {
         requests.clear();
         m.sahneYukle(*m.etkinlikButtonList[i]);
         frames(90);
