@@ -28,9 +28,9 @@ TEST(ProjectCheck, DemoProjectIsClean) {
 
 TEST(ProjectCheck, BrokenProjectShowsEveryFault) {
     // 0.01 MiB: big.png (12 KB) is over the limit, the other files are not.
-    auto r = runProgram(checker(), {"--json", "--max-media-mib", "0.01", "--dictionary",
-                                    std::string(KELIME_TEST_DIR) + "/fixtures/recognizer-dict.txt",
-                                    kBroken});
+    auto r = runProgram(checker(),
+                        {"--json", "--max-media-mib", "0.01", "--dictionary",
+                         std::string(KELIME_TEST_DIR) + "/fixtures/recognizer-dict.txt", kBroken});
     ASSERT_EQ(r.exitCode, 1) << r.out << r.err;
     json j = json::parse(r.out);
     std::set<std::pair<std::string, std::string>> found;
