@@ -14,6 +14,7 @@
 #include "game/activity/animation.h"
 #include "game/activity/effects.h"
 #include "game/activity/scene_pieces.h"
+#include "game/activity/sounds.h"
 #include "game/activity/time_holds.h"
 #include "game/activity/tutorial_controller.h"
 #include "game/catalogue/settings_keys.h"
@@ -315,10 +316,12 @@ engine::Task ActivityController::endGameSequence() {
         auto& note = makeLabel(scene(), "sureDoldu", scoreboard->parent(), {900, 160},
                                "Süre doldu!", 96, look::kError);
         note.gameObject().setSiblingIndex(scoreboard->siblingIndex());
+        playOutcome("wrong");
         co_await engine::wait(1.5);
         note.gameObject().hide();
     }
     scoreboardShow();
+    playOutcome("levelup");
     confettiBurst(confetiFxPos1);
     if (traits_.waitAfterBurstSec > 0) co_await engine::wait(traits_.waitAfterBurstSec);
     confettiBurst(confetiFxPos2);
@@ -356,6 +359,10 @@ void ActivityController::confettiBurst(const engine::Handle<GameObject>& where) 
     if (confettiSound) confettiSound->play();
 }
 
+void ActivityController::playOutcome(const char* effect) {
+    if (auto* s = outcomeSound.get()) s->playOneShot(sfx(effect));
+}
+
 engine::Task ActivityController::starsParticle() {
     if (!stars) co_return;
     const size_t n = stars->childCount();
@@ -374,7 +381,7 @@ engine::Task ActivityController::starStep(size_t index, size_t sparkleAt) {
     playAnimation(stars->child(index), "scoreStarsAnim");
     if (GameObject* at = stars->child(sparkleAt))
         spawnEffect(starsFX, at->transform().position(), traits_.starsScale, 3.0);
-    if (confettiSound) confettiSound->play();
+    playOutcome("star");
     co_await engine::wait(1.0);
 }
 

@@ -95,6 +95,8 @@ class ActivityController : public engine::Behaviour {
     engine::Handle<engine::GameObject> confetiFxPos1, confetiFxPos2;
     /// The burst sound, also played for every star.
     engine::Handle<engine::AudioSource> confettiSound;
+    /// The end's own sounds, one-shots: the time-out, the scoreboard arriving, each star.
+    engine::Handle<engine::AudioSource> outcomeSound;
     /// Child 0 the group's base, children 1.. the stars in order.
     engine::Handle<engine::GameObject> stars;
     engine::Template starsFX;
@@ -203,6 +205,8 @@ class ActivityController : public engine::Behaviour {
     void scoreboardShow();
     bool endStarted_ = false;
     void confettiBurst(const engine::Handle<engine::GameObject>& where);
+    /// Plays one of the shipped effects (sounds.h) on outcomeSound.
+    void playOutcome(const char* effect);
     engine::Task starStep(size_t index, size_t sparkleAt);
     bool playStarted_ = false;
     engine::CoroutineId openSequence_ = 0;

@@ -85,28 +85,30 @@ engine::Template sparkleTemplate() {
 }
 
 engine::Template cardBurstTemplate(bool right) {
+    // A found pair is a win: its stars are big, bright and long enough to be seen over the cards.
     engine::ParticleSettings s;
-    s.count = right ? 18 : 12;
-    s.lifetimeMin = 0.5f;
-    s.lifetimeMax = 0.9f;
-    s.speedMin = 180;
-    s.speedMax = 360;
+    s.count = right ? 34 : 12;
+    s.lifetimeMin = right ? 0.8f : 0.5f;
+    s.lifetimeMax = right ? 1.3f : 0.9f;
+    s.speedMin = right ? 220 : 180;
+    s.speedMax = right ? 460 : 360;
     s.spreadDeg = 360;
     s.gravity = {0, right ? 0.0f : -300.0f};
     s.drag = 2.5f;
-    s.sizeMin = right ? 26 : 18;
-    s.sizeMax = right ? 40 : 28;
-    s.endSizeFactor = 0.3f;
+    s.sizeMin = right ? 44 : 18;
+    s.sizeMax = right ? 72 : 28;
+    s.endSizeFactor = right ? 0.45f : 0.3f;
     s.spinMin = -180;
     s.spinMax = 180;
     if (right)
-        s.palette = {look::kSuccess, look::kStar, engine::Color::white()};
+        s.palette = {look::kStar, engine::Color::hex(0xFFF3B0), engine::Color::white(),
+                     look::kSuccess};
     else
         s.palette = {look::kError, engine::Color::hex(0xFFB3B5)};
     s.shape = right ? engine::ParticleShape::Star : engine::ParticleShape::Circle;
     s.emission = engine::EmissionShape::Circle;
     s.emissionRadius = 60;
-    return burstTemplate(right ? "correctFX" : "wrongFX", s, 40);
+    return burstTemplate(right ? "correctFX" : "wrongFX", s, right ? 70 : 40);
 }
 
 engine::Template heartBurstTemplate() {

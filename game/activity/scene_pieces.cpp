@@ -444,6 +444,8 @@ void buildControllerSounds(Scene& scene, const ActivityScene& parts, ActivityCon
     confetti.setVolume(0.8f);
     ctrl.temeAS = &theme;
     ctrl.confettiSound = &confetti;
+    ctrl.outcomeSound =
+        &scene.createObject("outcomeSound", &owner).addComponent<engine::AudioSource>();
     ctrl.confetiFX = confettiTemplate();
     ctrl.starsFX = sparkleTemplate();
     ctrl.fxParent = parts.panels;

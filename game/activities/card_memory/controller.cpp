@@ -114,6 +114,7 @@ void controller::clickItem(GameObject& card) {
     if (secilenKartSay == 1) {
         dogruCevap = card.name;
         playAnimation(&card, "itemKapakOpen");
+        playFlip();
         if (auto* tap = tapOf(&card)) tap->setEnabled(false);
         secilenKartlar.emplace_back(&card);
         return;
@@ -121,6 +122,7 @@ void controller::clickItem(GameObject& card) {
     if (secilenKartSay != 2) return;
     secilenKartlar.emplace_back(&card);
     playAnimation(&card, "itemKapakOpen");
+    playFlip();
     if (auto* tap = tapOf(&card)) tap->setEnabled(false);
     const bool pair = dogruCevap && card.name == *dogruCevap;
     if (pair) {
@@ -142,6 +144,7 @@ engine::Task controller::secilenKartCevir(engine::Handle<GameObject> card, bool 
     dogruCevap.reset();
     setTaps(false);
     co_await engine::wait(3.0);
+    if (!secilenKartlar.empty()) playFlip();
     for (const auto& picked : secilenKartlar) {
         GameObject* c = picked.get();
         if (!c) continue;
@@ -175,6 +178,10 @@ void controller::beforeResume() {
 
 void controller::onResume() {
     if (!oyunBaladiIsOpen) playOnAllCards("itemKapakOpen");
+}
+
+void controller::playFlip() {
+    if (_as && flip) _as->playOneShot(flip);
 }
 
 void controller::setTaps(bool on) {

@@ -60,6 +60,8 @@ class controller : public ActivityControllerOf<cardMemoryKartlar> {
     engine::Handle<engine::Button> pauseBtn;
     /// Right and wrong pair sounds and their player.
     std::shared_ptr<engine::AudioClip> yes, no;
+    /// A card turning over, either way.
+    std::shared_ptr<engine::AudioClip> flip;
     engine::Handle<engine::AudioSource> _as;
     engine::Template correctFX, wrongFX;
     engine::Handle<engine::GameObject> infoPanel;
@@ -91,6 +93,7 @@ class controller : public ActivityControllerOf<cardMemoryKartlar> {
 
   private:
     void setTaps(bool on);
+    void playFlip();
     void playOnAllCards(const char* state);
     engine::GameObject* deal(const kartlar& k, bool wordCard);
 };

@@ -121,6 +121,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl._as = &as;
     ctrl.yes = sfx("right");
     ctrl.no = sfx("wrong");
+    ctrl.flip = sfx("whoosh");
 
     // The activity's information panel: what the game is about, for a grown-up nearby.
     InfoPanelLook infoLook;

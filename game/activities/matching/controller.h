@@ -84,6 +84,8 @@ class eslestirController : public ActivityControllerOf<eslestirSorular> {
     /// Plays the word being asked.
     engine::Handle<engine::AudioSource> soruAS;
     std::shared_ptr<engine::AudioClip> yonerge, yes, no;
+    /// A word landing in its slot, and a word flying home from a drop on no picture.
+    std::shared_ptr<engine::AudioClip> pop, whoosh;
 
     /// Right answers in the whole activity.
     int dogruSayisi = 0;

@@ -69,6 +69,7 @@ void eslestirDrag::onRelease() {
         return;
     }
     if (ansright == 1 && col && col->gameObject().name == gameObject().name) {
+        if (c && c->as_ && c->pop) c->as_->playOneShot(c->pop);
         GameObject& picture = col->gameObject();
         if (GameObject* slot = picture.child(0)) {
             transform().setPosition(slot->transform().position());
@@ -84,6 +85,7 @@ void eslestirDrag::onRelease() {
         if (c) c->cevapDogru();
         return;
     }
+    if (c && c->as_ && c->whoosh) c->as_->playOneShot(c->whoosh);
     glideHome(textParent.get());
 }
 

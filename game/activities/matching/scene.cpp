@@ -249,6 +249,8 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.soruAS = &word;
     ctrl.yes = sfx("right");
     ctrl.no = sfx("wrong");
+    ctrl.pop = sfx("pop");
+    ctrl.whoosh = sfx("whoosh");
     ctrl.yonerge = voice("tutorialEsbul-2.mp3");
 
     auto& tutorialObj = scene.createObject("esbulTutorial");

@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/kinds.h"
+#include "game/activity/sounds.h"
 #include "game/catalogue/settings_keys.h"
 #include "tests/game/activity/activity_fixture.h"
 
@@ -143,6 +144,34 @@ TEST_F(CardMemoryTest, ATurnLocksTheTableForThreeSecondsAndAFoundPairLeaves) {
     run(3.1);
     EXPECT_EQ(scene().findAll("w2").size(), 2u) << "a wrong pair stays, covered";
     EXPECT_EQ(state(*scene().findAll("w2")[0]), "itemKapakClose");
+}
+
+// Every card turning is heard, then the pair's verdict, the covering, and at the end the
+// stars of the scoreboard.
+TEST_F(CardMemoryTest, FlipsVerdictsAndTheEndAreHeard) {
+    play();
+    auto last = [&] { return ctrl()._as->player().lastClip(); };
+    ASSERT_TRUE(ctrl().flip);
+    tap("w1", 0);
+    EXPECT_EQ(last(), ctrl().flip);
+    tap("w2", 0);
+    EXPECT_EQ(last(), ctrl().no);
+    run(3.1);
+    EXPECT_EQ(last(), ctrl().flip) << "the pair turned back over";
+    for (const char* name : {"w1", "w2", "w3"}) {
+        tap(name, 0);
+        tap(name, 1);
+        EXPECT_EQ(last(), ctrl().yes) << name;
+        run(3.1);
+    }
+    tap("w4", 0);
+    tap("w4", 1);
+    const auto outcome = [&] { return ctrl().outcomeSound->player().lastClip(); };
+    ASSERT_TRUE(runUntil([&] { return ctrl().scoreboard->activeSelf(); }, 10));
+    // Here the first star comes with the scoreboard; the scoreboard's own sound is checked where
+    // no star follows (a time-out in matching).
+    EXPECT_EQ(outcome(), game::sfx("star"));
+    EXPECT_GT(ctrl().outcomeSound->player().lastPlayedRealtime(), 0);
 }
 
 TEST_F(CardMemoryTest, EveryThirdWrongPairCostsAPair) {

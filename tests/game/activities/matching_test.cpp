@@ -189,6 +189,7 @@ TEST_F(MatchingTest, ADropOnAWordCardOrOnNothingGlidesHomeAndCountsNothing) {
         const Vec2 home = homeOf(*card);
         drag(*card, onWord ? screenOf(*other) : Vec2{640, 690});
         EXPECT_EQ(card->parent(), &words());
+        EXPECT_EQ(ctrl().as_->player().lastClip(), ctrl().whoosh) << "heard flying home";
         const Vec2 released = card->getComponent<eslestirDrag>()->bi;
         const Vec2 way = released - home;
         const float distance = std::sqrt(way.x * way.x + way.y * way.y);
@@ -357,8 +358,10 @@ TEST_F(MatchingTest, ATimeOutSaysSoBeforeTheScoreboard) {
     ctrl().currentTime = 0.2f;
     ASSERT_TRUE(runUntil([&] { return scene().find("sureDoldu") != nullptr; }, 5));
     EXPECT_EQ(scene().find("sureDoldu")->getComponent<engine::Text>()->text(), "Süre doldu!");
+    EXPECT_EQ(ctrl().outcomeSound->player().lastClip(), game::sfx("wrong"));
     EXPECT_FALSE(ctrl().scoreboard->activeSelf());
     ASSERT_TRUE(runUntil([&] { return ctrl().scoreboard->activeSelf(); }, 10));
+    EXPECT_EQ(ctrl().outcomeSound->player().lastClip(), game::sfx("levelup"));
     EXPECT_FALSE(scene().find("sureDoldu")) << "the note gives way to the score";
 }
 
