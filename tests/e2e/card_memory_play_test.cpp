@@ -68,6 +68,13 @@ TEST(CardMemoryPlay, AllPairsFoundScoreAHundredWithThreeStars) {
     const nlohmann::json* grade = e2e::findObject(o.dump["objects"], "scoreImage");
     ASSERT_TRUE(grade);
     EXPECT_EQ(grade->value("sprite", ""), "trophy");
+    // What sounded last, as a script reads it: the last pair turning back, the last star.
+    auto lastClip = [&](const char* source) -> std::string {
+        const nlohmann::json* found = e2e::findObject(o.dump["objects"], source);
+        return found ? (*found)["audio"]["last"].value("clip", "") : "";
+    };
+    EXPECT_EQ(lastClip("_as"), "whoosh.mp3");
+    EXPECT_EQ(lastClip("outcomeSound"), "star.mp3");
 }
 
 TEST(CardMemoryPlay, ThreeWrongPairsCostOnePairAndAStar) {
