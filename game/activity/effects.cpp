@@ -101,8 +101,8 @@ engine::Template cardBurstTemplate(bool right) {
     s.spinMin = -180;
     s.spinMax = 180;
     if (right)
-        s.palette = {look::kStar, engine::Color::hex(0xFFF3B0), engine::Color::white(),
-                     look::kSuccess};
+        // Saturated, so they stand out on the cream card faces as well as on the sky.
+        s.palette = {look::kStar, look::kSuccess, engine::Color::hex(0xFF9F1C)};
     else
         s.palette = {look::kError, engine::Color::hex(0xFFB3B5)};
     s.shape = right ? engine::ParticleShape::Star : engine::ParticleShape::Circle;
