@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace engine {
 
@@ -30,6 +31,13 @@ bool convert(SDL_AudioFormat format, int channels, int srcRate, SDL_AudioFormat 
         error = "audio data too long";
         return false;
     }
+    // SDL picks its sample converters on the first conversion without a lock: two decodes
+    // starting together on the media workers could find none ("no conversion ... available").
+    static std::once_flag chosen;
+    std::call_once(chosen, [] {
+        SDL_AudioCVT warm;
+        SDL_BuildAudioCVT(&warm, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
+    });
     SDL_AudioCVT cvt;
     const int built = SDL_BuildAudioCVT(&cvt, format, Uint8(channels), srcRate, outFormat,
                                         Uint8(outChannels), outRate);

@@ -144,18 +144,18 @@ TEST(AudioClip, DecodesOnManyThreadsAtOnce) {
     const auto mp3 = testfiles::readBytes(testfiles::fixture("tone_1s_44k_mono.mp3"));
     const auto ogg = testfiles::readBytes(testfiles::fixture("tone_05s_22k_stereo.ogg"));
     std::vector<double> lengths(16, 0);
+    std::vector<std::string> errors(lengths.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < lengths.size(); ++i) {
         threads.emplace_back([&, i] {
             const auto& bytes = i % 2 ? ogg : mp3;
-            std::string error;
-            if (auto clip = AudioClip::loadMemory(bytes.data(), bytes.size(), error))
+            if (auto clip = AudioClip::loadMemory(bytes.data(), bytes.size(), errors[i]))
                 lengths[i] = clip->length();
         });
     }
     for (auto& t : threads) t.join();
     for (size_t i = 0; i < lengths.size(); ++i)
-        EXPECT_NEAR(lengths[i], i % 2 ? 0.5 : 1.0, 0.03) << i;
+        EXPECT_NEAR(lengths[i], i % 2 ? 0.5 : 1.0, 0.03) << i << ": " << errors[i];
 }
 
 TEST(AudioClip, FromMicrophoneSamples) {
