@@ -108,6 +108,12 @@ GameObject* ActivityController::spawnEffect(const engine::Template& tmpl, engine
     return game::spawnEffect(scene(), tmpl, pos, fxParent.get(), scale, lifeSec);
 }
 
+GameObject* ActivityController::spawnPanelEffect(const engine::Template& tmpl, engine::Vec3 pos,
+                                                 std::optional<float> scale, double lifeSec) {
+    GameObject* parent = panelFxParent ? panelFxParent.get() : fxParent.get();
+    return game::spawnEffect(scene(), tmpl, pos, parent, scale, lifeSec);
+}
+
 GameObject* ActivityController::spawnEffectBeside(const engine::Template& tmpl, GameObject& beside,
                                                   float scale, double lifeSec) {
     GameObject* parent = beside.parent();
@@ -355,7 +361,7 @@ void ActivityController::showGrade() {
 
 void ActivityController::confettiBurst(const engine::Handle<GameObject>& where) {
     const engine::Vec3 pos = where ? where->transform().position() : engine::Vec3{};
-    spawnEffect(confetiFX, pos, traits_.confettiScale, 3.0);
+    spawnPanelEffect(confetiFX, pos, traits_.confettiScale, 3.0);
     if (confettiSound) confettiSound->play();
 }
 
@@ -380,7 +386,7 @@ engine::Task ActivityController::starStep(size_t index, size_t sparkleAt) {
     if (!stars) co_return;
     playAnimation(stars->child(index), "scoreStarsAnim");
     if (GameObject* at = stars->child(sparkleAt))
-        spawnEffect(starsFX, at->transform().position(), traits_.starsScale, 3.0);
+        spawnPanelEffect(starsFX, at->transform().position(), traits_.starsScale, 3.0);
     playOutcome("star");
     co_await engine::wait(1.0);
 }

@@ -66,6 +66,9 @@ class ActivityController : public engine::Behaviour {
     engine::Template confetiFX;
     /// Where effect instances are placed in the tree (null: roots). Positions stay world.
     engine::Handle<engine::GameObject> fxParent;
+    /// Where the scoreboard's own bursts go (its confetti, the stars' sparkles): over the
+    /// scoreboard, while every other effect stays under the panels. Null: fxParent.
+    engine::Handle<engine::GameObject> panelFxParent;
     /// The countdown of timed activities.
     engine::Handle<game::timeBar> timeBar;
     float maxTime = 60;
@@ -190,6 +193,9 @@ class ActivityController : public engine::Behaviour {
     /// after `lifeSec`. Null when the template is empty.
     engine::GameObject* spawnEffect(const engine::Template& tmpl, engine::Vec3 pos,
                                     std::optional<float> scale, double lifeSec);
+    /// The same under `panelFxParent`: a burst that belongs to the scoreboard itself.
+    engine::GameObject* spawnPanelEffect(const engine::Template& tmpl, engine::Vec3 pos,
+                                         std::optional<float> scale, double lifeSec);
     /// A new effect instance from `tmpl` at `beside`'s position, under `beside`'s parent and
     /// drawn just over it (effects of an object that flies in a layer), at `scale` effect units,
     /// removed after `lifeSec`. Null when the template is empty.

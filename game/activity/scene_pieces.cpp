@@ -201,6 +201,7 @@ ActivityScene buildActivityScene(Scene& scene, Backdrop backdrop) {
     parts.play = &makeStretched(scene, "oyunKatmani", parts.canvas);
     parts.hud = &makeStretched(scene, "hudKatmani", parts.canvas);
     parts.hud->addComponent<engine::SafeArea>();  // corner buttons clear of cut-outs
+    parts.effects = &makeStretched(scene, "efektKatmani", parts.canvas);
     parts.panels = &makeStretched(scene, "panelKatmani", parts.canvas);
     parts.tutorial = &makeStretched(scene, "tutorialKatmani", parts.canvas);
     parts.menu = &makeStretched(scene, "menuKatmani", parts.canvas);
@@ -448,7 +449,8 @@ void buildControllerSounds(Scene& scene, const ActivityScene& parts, ActivityCon
         &scene.createObject("outcomeSound", &owner).addComponent<engine::AudioSource>();
     ctrl.confetiFX = confettiTemplate();
     ctrl.starsFX = sparkleTemplate();
-    ctrl.fxParent = parts.panels;
+    ctrl.fxParent = parts.effects;
+    ctrl.panelFxParent = parts.panels;
 }
 
 // ---- Tutorials ----

@@ -30,6 +30,7 @@ struct ActivityScene {
     engine::GameObject* background = nullptr;
     engine::GameObject* play = nullptr;      ///< the activity's own objects
     engine::GameObject* hud = nullptr;       ///< pause button, time bar, hearts
+    engine::GameObject* effects = nullptr;   ///< bursts and dragged cards, under every panel
     engine::GameObject* panels = nullptr;    ///< start panel, scoreboard
     engine::GameObject* tutorial = nullptr;  ///< tutorial panel and hints
     engine::GameObject* menu = nullptr;      ///< the side menu, over everything

@@ -16,8 +16,10 @@ void eslestirDrag::awake() {
     canvas = s.find("Canvas");
     textParent = s.find("textParent");
     imgParent = s.find("imgParent");
-    // Under the canvas itself the card is drawn over both grids.
-    front = canvas;
+    // In the effects layer the card is drawn over both grids, yet under every panel (the side
+    // menu, the scoreboard), so a card still gliding at the end never shows over the score.
+    front = s.find("efektKatmani");
+    if (!front) front = canvas;
 }
 
 eslestirController* eslestirDrag::controller() const {

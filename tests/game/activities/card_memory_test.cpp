@@ -174,6 +174,26 @@ TEST_F(CardMemoryTest, FlipsVerdictsAndTheEndAreHeard) {
     EXPECT_GT(ctrl().outcomeSound->player().lastPlayedRealtime(), 0);
 }
 
+// The last pair's sparkles outlive the pair: when the score comes they are still bursting, and
+// they are drawn under the scoreboard, as is every card left on the table.
+TEST_F(CardMemoryTest, LeftoverSparklesAndCardsStayUnderTheScore) {
+    play();
+    wrongPair();
+    for (const char* name : {"w1", "w2", "w3"}) rightPair(name);
+    tap("w4", 0);
+    tap("w4", 1);
+    GameObject& board = *ctrl().scoreboard;
+    ASSERT_TRUE(runUntil([&] { return board.activeInHierarchy(); }, 10));
+    const auto sparkles = scene().findAll("correctFX");
+    ASSERT_FALSE(sparkles.empty()) << "the case this checks";
+    for (GameObject* fx : sparkles)
+        EXPECT_TRUE(drawnBefore(*fx, board)) << "a sparkle over the score";
+    for (const auto& card : ctrl().KartObj) {
+        if (!card) continue;
+        EXPECT_TRUE(drawnBefore(*card, board)) << card->name;
+    }
+}
+
 TEST_F(CardMemoryTest, EveryThirdWrongPairCostsAPair) {
     struct Case {
         int wrong, score;

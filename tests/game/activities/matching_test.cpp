@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
+#include "engine/automation/state_dump.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/grid_layout.h"
@@ -351,6 +352,75 @@ TEST_F(MatchingTest, WordsAreDrawnInFrontOfThePictures) {
     ASSERT_EQ(words().parent(), pictures().parent());
     EXPECT_GT(words().siblingIndex(), pictures().siblingIndex());
     EXPECT_EQ(ctrl().dragObje->parent(), &words()) << "the matched word stays with the words";
+}
+
+// Nothing of play draws over a panel: a lifted word and the praise confetti stay under the side
+// menu and the scoreboard, while the scoreboard's own star sparkles are drawn over it.
+TEST_F(MatchingTest, PlayEffectsAndALiftedWordStayUnderThePanels) {
+    play(questions(4));
+    GameObject& menu = *scene().find("solMenu");
+    GameObject& board = *ctrl().scoreboard;
+    GameObject* card = wordCard(asked());
+    ASSERT_TRUE(card);
+    const Vec2 from = screenOf(*card);
+    frame([&] { Input::injectPointer(1, TouchPhase::Began, from); });
+    frame([&] { Input::injectPointer(1, TouchPhase::Moved, from + Vec2{0, 120}); });
+    ASSERT_NE(card->parent(), &words()) << "lifted";
+    EXPECT_TRUE(drawnBefore(*pictures().children().front(), *card)) << "over the pictures";
+    for (GameObject* panel : {&menu, &board, scene().find("tutorialKatmani")}) {
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(drawnBefore(*card, *panel)) << panel->name;
+    }
+    frame([&] { Input::injectPointer(1, TouchPhase::Ended, from); });
+    run(1.0);
+
+    for (int i = 0; i < 3; ++i) answerRight();
+    const std::string word = asked();
+    drag(*wordCard(word), screenOf(*pictureCard(word)));
+    // Tree order is draw order, so the praise is checked as it bursts (the scoreboard is hidden).
+    const auto praise = scene().findAll("confetiFX");
+    ASSERT_FALSE(praise.empty());
+    for (GameObject* fx : praise) {
+        EXPECT_TRUE(drawnBefore(*fx, board)) << "praise confetti over the score";
+        EXPECT_TRUE(drawnBefore(*fx, menu)) << "praise confetti over the side menu";
+    }
+    ASSERT_TRUE(runUntil([&] { return board.activeInHierarchy(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !scene().findAll("starsFX").empty(); }, 5));
+    for (GameObject* fx : scene().findAll("starsFX"))
+        EXPECT_TRUE(drawnBefore(board, *fx)) << "a star's sparkle hidden by its scoreboard";
+}
+
+// On a first visit the tutorial explains over the board: its panel covers no card and not the
+// repeat button at a wide or a 4:3 screen.
+TEST_F(MatchingTest, TheTutorialPanelLeavesTheBoardClear) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(h);
+        Screen::setSize(w, h);
+        open(questions(4));
+        Settings::instance().setInt(game::settingsKey::tutorialEsbul, 0);
+        SceneManager::loadImmediately("HWL01");
+        run(0.3);
+        tap("playbutton");
+        GameObject* panel = scene().find("tutorialPanel");
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(runUntil([&] { return panel->activeInHierarchy(); }, 5)) << where;
+        run(1.0);
+        const auto p = engine::objectScreenRect(*panel);
+        ASSERT_TRUE(p) << where;
+        std::vector<GameObject*> board{scene().find("sesTekrar")};
+        for (GameObject* grid : {&words(), &pictures()})
+            for (GameObject* c : grid->children()) board.push_back(c);
+        for (GameObject* item : board) {
+            ASSERT_TRUE(item);
+            const auto r = engine::objectScreenRect(*item);
+            ASSERT_TRUE(r) << item->name;
+            const bool overlaps = r->x < p->x + p->w && p->x < r->x + r->w && r->y < p->y + p->h &&
+                                  p->y < r->y + r->h;
+            EXPECT_FALSE(overlaps) << where << ": " << item->name << " under the panel";
+            EXPECT_GE(r->x, 0) << where << ": " << item->name;
+            EXPECT_LE(r->x + r->w, w) << where << ": " << item->name;
+        }
+    }
 }
 
 TEST_F(MatchingTest, ATimeOutSaysSoBeforeTheScoreboard) {

@@ -51,6 +51,21 @@ struct A {
     std::vector<Q> questions;
 };
 
+/// Whether `a` is drawn before (under) `b` in one canvas, which draws its subtree in tree order.
+inline bool drawnBefore(const engine::GameObject& a, const engine::GameObject& b) {
+    auto chain = [](const engine::GameObject* o) {
+        std::vector<const engine::GameObject*> up;
+        for (; o; o = o->parent()) up.insert(up.begin(), o);
+        return up;
+    };
+    const auto ca = chain(&a), cb = chain(&b);
+    size_t i = 0;
+    while (i < ca.size() && i < cb.size() && ca[i] == cb[i]) ++i;
+    if (i == ca.size()) return i < cb.size();  // an object is drawn before its children
+    if (i == cb.size() || i == 0) return false;
+    return ca[i]->siblingIndex() < cb[i]->siblingIndex();
+}
+
 inline std::filesystem::path scratch(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() /
                ("kelime-act-" + name + "-" + std::to_string(::getpid()));
