@@ -645,6 +645,9 @@ TEST_F(Menu, AFailedFileHidesTheBarAndShowsTheWarning) {
 
 TEST_F(Menu, LoadingSceneOpensTheStoredSceneOrMenuAndStaysOnAnUnknownName) {
     ASSERT_TRUE(engine::SceneManager::loadImmediately("loadingScene"));
+    // It shows for a moment, never for a single frame.
+    frames(int(loadingManager::kShortestShow * 60) - 2);
+    EXPECT_EQ(engine::SceneManager::activeName(), "loadingScene");
     ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "menu"; }));
     engine::Settings::instance().setString(settingsKey::SceneName, "yokBoyleSahne");
     ASSERT_TRUE(engine::SceneManager::loadImmediately("loadingScene"));
