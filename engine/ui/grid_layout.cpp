@@ -31,6 +31,7 @@ GridLayout::Signature GridLayout::signature() const {
     s.constraint = constraint;
     s.count = constraintCount;
     s.alignment = childAlignment;
+    s.centreLastRow = centreLastRow;
     return s;
 }
 
@@ -67,11 +68,16 @@ void GridLayout::layout() {
     float startY = padding.top + (availH - reqH) * ay;
     bool right = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
     bool lower = startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight;
+    const int inLastRow = n - (rows - 1) * cols;
+    float lastRowShift = 0;
+    if (centreLastRow && inLastRow < cols)
+        lastRowShift = float(cols - inLastRow) * (cellSize.x + spacing.x) * 0.5f * (right ? -1 : 1);
     for (int i = 0; i < n; ++i) {
         int col = i % cols, row = i / cols;
+        const float shift = row == rows - 1 ? lastRowShift : 0;
         if (right) col = cols - 1 - col;
         if (lower) row = rows - 1 - row;
-        float left = r.x + startX + col * (cellSize.x + spacing.x);
+        float left = r.x + startX + col * (cellSize.x + spacing.x) + shift;
         float top = r.yMax() - (startY + row * (cellSize.y + spacing.y));
         GameObject& child = *const_cast<GameObject*>(kids[size_t(i)]);
         RectTransform& crt = RectTransform::of(child);

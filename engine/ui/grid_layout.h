@@ -45,6 +45,8 @@ class GridLayout : public Component {
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
     Alignment childAlignment = Alignment::UpperLeft;
+    /// A last row with fewer cells than the others sits in the middle of the block.
+    bool centreLastRow = false;
 
     const char* typeName() const override { return "GridLayout"; }
     void onEnable() override;
@@ -70,6 +72,7 @@ class GridLayout : public Component {
         Constraint constraint;
         int count;
         Alignment alignment;
+        bool centreLastRow;
         bool operator==(const Signature&) const = default;
     };
     Signature signature() const;

@@ -13,6 +13,7 @@
 #include "engine/platform/file_util.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -102,12 +103,52 @@ void gameMenuController::uniteNameAta() {
         const std::string name = (*proje->units)[i].name.value_or("");
         b->name = name;
         b->show();
-        if (GameObject* face = b->child(0))
+        if (GameObject* face = b->child(0)) {
             if (auto* t = labelOf(face->child(0))) t->setText(name);
+            if (GameObject* pic = face->child(1))
+                if (auto* img = pic->getComponent<engine::Image>()) {
+                    engine::SpritePtr sprite = unitSprite((*proje->units)[i]);
+                    img->setSprite(sprite);
+                    img->color.a = sprite ? 1.0f : 0.0f;
+                }
+        }
         info("Unte isimleri " + name);
     }
     if (n > uniteButtonList.size())
         engine::log::warning("the catalogue has more units than the menu has buttons");
+}
+
+std::string gameMenuController::unitPicturePath(const unitsModel& unit) {
+    std::string url = unit.imageUrl.value_or("");
+    url = url.substr(0, url.find_first_of("?#"));
+    const size_t slash = url.find_last_of('/');
+    const std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    // The name comes from the server: only a plain media name is looked up in the cache.
+    if (!isMediaFileName(name)) return "";
+    std::string path = cachePath(engine::AppPaths::dataDir(), name);
+    return engine::fileExists(path) ? path : "";
+}
+
+std::string gameMenuController::unitArtCode(const unitsModel& unit) {
+    if (unit.csms)
+        for (const auto& csm : *unit.csms) {
+            const std::string code = csm.code.value_or("");
+            if (findActivityKind(code)) return code;
+        }
+    return "";
+}
+
+engine::SpritePtr gameMenuController::unitSprite(const unitsModel& unit) {
+    if (std::string path = unitPicturePath(unit); !path.empty()) {
+        if (auto tex = scene().service<engine::TextureCache>().get(path, 128))
+            return engine::Sprite::create(tex, unit.name.value_or(""));
+        engine::log::warning("the picture of unit \"" + unit.name.value_or("") +
+                             "\" does not decode; its activities' art stands in");
+    }
+    const std::string code = unitArtCode(unit);
+    for (const auto& s : gameNameSpriteList)
+        if (s && !code.empty() && s->name == code) return s;
+    return nullptr;
 }
 
 void gameMenuController::etkinlikButtonNameAta(const std::string& data) {

@@ -75,6 +75,12 @@ class gameMenuController : public engine::Behaviour {
 
     /// Names and labels the unit buttons after the catalogue's units, in order.
     void uniteNameAta();
+    /// The unit's own picture on the device: the cache path of its image's file name (the last
+    /// part of its address), or "" when it has none or the file is not there.
+    static std::string unitPicturePath(const unitsModel& unit);
+    /// The activity code whose kind art stands for a unit without a picture: its first activity
+    /// of a known kind, or "" when it has none.
+    static std::string unitArtCode(const unitsModel& unit);
     /// Fills the activity buttons with the activities of the first unit named `data`.
     void etkinlikButtonNameAta(const std::string& data);
     /// A unit button: chooses its unit and moves to the activity list.
@@ -135,6 +141,8 @@ class gameMenuController : public engine::Behaviour {
     bool launching_ = false;
     // The launch list holds only outdated files (every one is on the device).
     bool onlyOutdated_ = false;
+    /// The unit button's picture: the unit's own, else its activities' kind art (null: none).
+    engine::SpritePtr unitSprite(const unitsModel& unit);
     void setMusicLook(engine::GameObject* button, bool on);
     void music(bool on);
 };

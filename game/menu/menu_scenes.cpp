@@ -161,6 +161,7 @@ void buildMenu(Scene& s) {
     look::label(s, "baslikText", &title.gameObject(), "Üniteler", {600, 110}, 72).style.color =
         look::kAccent;
     auto& unitGrid = grid(s, "uniteGrid", unitScreen, {1320, 640}, {0, -90}, {300, 150}, {40, 40});
+    unitGrid.centreLastRow = true;
     for (int i = 0; i < kUnitButtons; ++i) {
         auto& b = look::button(s, "bos", &unitGrid.gameObject(), "", {300, 150});
         // The label sits under a face object so the unit name is the first child's first child.
@@ -169,6 +170,15 @@ void buildMenu(Scene& s) {
         auto& face = look::uiObject(s, "face", &btn, {300, 150});
         face.setSiblingIndex(0);
         lbl->setParent(&face, false);
+        // The unit's picture on the left, its name beside it.
+        auto& pic = look::uiObject(s, "resim", &face, {112, 112}, {-82, 4});
+        auto& picImg = pic.addComponent<engine::Image>();
+        picImg.preserveAspect = true;
+        picImg.raycastTarget = false;
+        if (auto* rt = engine::RectTransform::find(*lbl)) {
+            rt->sizeDelta = {160, 134};
+            lbl->transform().localPosition.x = 62;
+        }
         m.uniteButtonList.push_back(&btn);
         callWith(b, &gameMenuController::uniteButton);
     }

@@ -37,6 +37,9 @@ void loadingManager::start() {
 }
 
 engine::Task loadingManager::loadSequence() {
+    // A scene built in one step would replace this one on the next frame, a one-frame flash:
+    // the loading screen stays up for a moment first.
+    co_await engine::wait(kShortestShow);
     load_ = engine::SceneManager::loadAsync(sceneName);
     // An unknown scene fails here: the bar stays where it was and the pupil stays in this scene.
     if (!load_) co_return;

@@ -21,6 +21,8 @@ class loadingManager : public engine::Behaviour {
     engine::Handle<engine::Slider> progressBar;
     /// The scene being opened.
     std::string sceneName;
+    /// Seconds the loading screen shows before the scene starts to load.
+    static constexpr float kShortestShow = 0.5f;
 
     /// The loading controller of the current loading scene; null, with the error logged, when
     /// there is none. Game thread.

@@ -1,5 +1,8 @@
 // The menu scene in-process: buttons filled from the catalogue, the two screens, the music
 // toggles, the launch checks (counting rules, freshness, the probe) and the path into an activity.
+#include <cmath>
+#include <map>
+
 #include "tests/game/cache/loopback_fixture.h"
 #include "tests/game/cache/media_bytes.h"
 #include "tests/game/cache/zip_bytes.h"
@@ -9,9 +12,11 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/file_util.h"
+#include "engine/platform/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/activities/kinds.h"
 #include "game/activity/sounds.h"
@@ -183,6 +188,83 @@ TEST_F(Menu, ButtonsCarryTheCatalogueAndHomeNamesEveryActivityBos) {
     EXPECT_TRUE(shown("menuCanvas"));
     EXPECT_FALSE(shown("etkinlikCanvas"));
     EXPECT_FALSE(shown("bulutMove"));
+}
+
+TEST_F(Menu, AUnitButtonShowsItsOwnPictureElseItsFirstKnownKindsArt) {
+    ASSERT_TRUE(engine::writeFileAtomic(dataFile("hayvan.png"), kelime_test::pngBytes()));
+    auto unit = [](const char* name, const char* imageUrl, std::vector<fc::csmModel> acts) {
+        fc::unitsModel u;
+        u.name = name;
+        if (*imageUrl) u.imageUrl = imageUrl;
+        u.csms = std::move(acts);
+        return u;
+    };
+    struct Case {
+        fc::unitsModel unit;
+        bool ownPicture;
+        const char* artCode;  // the kind art standing in, "" for none
+    } cases[] = {
+        {unit("Kendi", "http://h/u/hayvan.png?v=2", {activity("A", "1", "XYZ99")}), true, ""},
+        {unit("Eksik", "http://h/u/yok.png",
+              {activity("A", "1", "XYZ99"), activity("B", "2", "HWL01"),
+               activity("C", "3", "MGL01")}),
+         false, "HWL01"},
+        {unit("Kacak", "http://h/u/..", {activity("A", "1", "VL01")}), false, "VL01"},
+        {unit("Bos", "", {activity("A", "1", "XYZ99")}), false, ""},
+    };
+    fc::proje->units = std::vector<fc::unitsModel>{};
+    for (const auto& c : cases) fc::proje->units->push_back(c.unit);
+    auto& m = openMenu();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(!gameMenuController::unitPicturePath(c.unit).empty(), c.ownPicture) << i;
+        auto* img = m.uniteButtonList[i]->child(0)->child(1)->getComponent<engine::Image>();
+        if (c.ownPicture) {
+            ASSERT_TRUE(img->sprite) << i;
+            EXPECT_EQ(img->sprite->name, *c.unit.name);
+        } else if (*c.artCode) {
+            ASSERT_TRUE(img->sprite) << i;
+            EXPECT_EQ(img->sprite->name, c.artCode);
+        } else {
+            EXPECT_EQ(img->color.a, 0.0f) << i;
+        }
+    }
+}
+
+TEST_F(Menu, UnitButtonRowsAreCentredOnTheScreen) {
+    const int w0 = engine::Screen::width(), h0 = engine::Screen::height();
+    for (auto size : {std::pair{1280, 720}, std::pair{1024, 768}})
+        for (int units : {2, 6}) {
+            engine::Screen::setSize(size.first, size.second);
+            fc::proje->units = std::vector<fc::unitsModel>{};
+            for (int i = 0; i < units; ++i) {
+                fc::unitsModel u;
+                u.name = "Unite " + std::to_string(i + 1);
+                fc::proje->units->push_back(u);
+            }
+            auto& m = openMenu();
+            frame();
+            const std::string where = std::to_string(size.first) + "x" +
+                                      std::to_string(size.second) + ", " + std::to_string(units) +
+                                      " units";
+            engine::Vec2 screen[4];
+            engine::RectTransform::of(*find("Canvas")).worldCorners(screen);
+            const float mid = (screen[0].x + screen[2].x) / 2;
+            // Per row (same height): left of the first, right of the last.
+            std::map<int, std::pair<float, float>> rows;
+            for (int i = 0; i < units; ++i) {
+                engine::Vec2 c[4];
+                engine::RectTransform::of(*m.uniteButtonList[size_t(i)]).worldCorners(c);
+                EXPECT_GE(c[0].x, screen[0].x) << where;
+                EXPECT_LE(c[2].x, screen[2].x) << where;
+                auto [it, fresh] = rows.try_emplace(int(std::lround(c[0].y)), c[0].x, c[2].x);
+                it->second.first = std::min(it->second.first, c[0].x);
+                it->second.second = std::max(it->second.second, c[2].x);
+            }
+            EXPECT_EQ(rows.size(), units > 4 ? 2u : 1u) << where;
+            for (auto& [y, r] : rows) EXPECT_NEAR((r.first + r.second) / 2, mid, 1.0f) << where;
+        }
+    engine::Screen::setSize(w0, h0);
 }
 
 TEST_F(Menu, ComingBackFromAnActivityShowsThatUnitsActivities) {
@@ -563,6 +645,9 @@ TEST_F(Menu, AFailedFileHidesTheBarAndShowsTheWarning) {
 
 TEST_F(Menu, LoadingSceneOpensTheStoredSceneOrMenuAndStaysOnAnUnknownName) {
     ASSERT_TRUE(engine::SceneManager::loadImmediately("loadingScene"));
+    // It shows for a moment, never for a single frame.
+    frames(int(loadingManager::kShortestShow * 60) - 2);
+    EXPECT_EQ(engine::SceneManager::activeName(), "loadingScene");
     ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeName() == "menu"; }));
     engine::Settings::instance().setString(settingsKey::SceneName, "yokBoyleSahne");
     ASSERT_TRUE(engine::SceneManager::loadImmediately("loadingScene"));
