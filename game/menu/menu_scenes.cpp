@@ -162,6 +162,8 @@ void buildMenu(Scene& s) {
         look::kAccent;
     auto& unitGrid = grid(s, "uniteGrid", unitScreen, {1320, 640}, {0, -90}, {300, 150}, {40, 40});
     unitGrid.centreLastRow = true;
+    // One button family, one size: the longest unit name sets it for all of them.
+    auto unitNames = std::make_shared<engine::TextSizeGroup>();
     for (int i = 0; i < kUnitButtons; ++i) {
         auto& b = look::button(s, "bos", &unitGrid.gameObject(), "", {300, 150});
         // The label sits under a face object so the unit name is the first child's first child.
@@ -170,6 +172,7 @@ void buildMenu(Scene& s) {
         auto& face = look::uiObject(s, "face", &btn, {300, 150});
         face.setSiblingIndex(0);
         lbl->setParent(&face, false);
+        if (auto* t = lbl->getComponent<engine::Text>()) t->setSizeGroup(unitNames);
         // The unit's picture on the left, its name beside it.
         auto& pic = look::uiObject(s, "resim", &face, {112, 112}, {-82, 4});
         auto& picImg = pic.addComponent<engine::Image>();
@@ -223,6 +226,7 @@ void buildMenu(Scene& s) {
     m.unitID = &unitLabel;
     auto& actGrid =
         grid(s, "etkinlikGrid", actScreen, {1320, 780}, {0, -120}, {300, 236}, {40, 36});
+    auto activityNames = std::make_shared<engine::TextSizeGroup>();
     for (int i = 0; i < kActivityButtons; ++i) {
         auto& go = look::uiObject(s, "bos", &actGrid.gameObject(), {300, 236});
         auto& face = go.addComponent<engine::Image>();
@@ -244,7 +248,7 @@ void buildMenu(Scene& s) {
         auto& picImg = pic.addComponent<engine::Image>();
         picImg.preserveAspect = true;
         picImg.raycastTarget = false;
-        look::label(s, "label", &go, "", {280, 64}, 36, {0, -78});
+        look::label(s, "label", &go, "", {280, 64}, 36, {0, -78}).setSizeGroup(activityNames);
         m.etkinlikButtonList.push_back(&go);
         callWith(b, &gameMenuController::sahneYukle);
     }

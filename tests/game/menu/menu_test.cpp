@@ -267,6 +267,29 @@ TEST_F(Menu, UnitButtonRowsAreCentredOnTheScreen) {
     engine::Screen::setSize(w0, h0);
 }
 
+// A long unit name shrinks every unit button's name with it, so the family reads as one.
+TEST_F(Menu, UnitNamesShareOneSize) {
+    fc::proje->units = std::vector<fc::unitsModel>{};
+    for (const char* name : {"Okul", "Hayvanlar ve Doğa Dostlarımız"}) {
+        fc::unitsModel u;
+        u.name = name;
+        fc::proje->units->push_back(u);
+    }
+    auto& m = openMenu();
+    frame();
+    auto labelOf = [&](size_t i) {
+        return m.uniteButtonList[i]->child(0)->child(0)->getComponent<engine::Text>();
+    };
+    engine::Text* shortName = labelOf(0);
+    engine::Text* longName = labelOf(1);
+    ASSERT_TRUE(shortName && longName);
+    ASSERT_TRUE(shortName->sizeGroup());
+    EXPECT_EQ(shortName->sizeGroup(), longName->sizeGroup());
+    const float shared = shortName->sizeGroup()->sharedSize(1);
+    EXPECT_LT(longName->fittedSize(1), shortName->fittedSize(1)) << "the case this checks";
+    EXPECT_FLOAT_EQ(shared, longName->fittedSize(1));
+}
+
 TEST_F(Menu, ComingBackFromAnActivityShowsThatUnitsActivities) {
     DBMenager::uniteID = "Meyveler";
     DBMenager::pencereKonun = 1;
