@@ -252,6 +252,17 @@ void dataDownoad::DownloadZipFile(const firebaseController::FileModel& zip) {
     extractArchive(receiveArchive(zip));
 }
 
+void dataDownoad::abandonArchive(int fd, const std::string& temp, std::int64_t counted,
+                                 const std::string& why) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    // A retry starts this archive again: what it had counted is taken back.
+    indirilenToplamBoyut.store(std::max(0.0f, indirilenToplamBoyut.load(std::memory_order_relaxed) -
+                                                  float(double(counted) / kMiB)),
+                               std::memory_order_relaxed);
+    throw std::runtime_error(why);
+}
+
 std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip) {
     std::string url = zip.url.value_or("");
     std::string fileName = url.substr(url.find_last_of('/') + 1);
@@ -319,16 +330,7 @@ std::string dataDownoad::receiveArchive(const firebaseController::FileModel& zip
     });
     req->perform();
 
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        // A retry starts this archive again: what it had counted is taken back.
-        indirilenToplamBoyut.store(
-            std::max(0.0f, indirilenToplamBoyut.load(std::memory_order_relaxed) -
-                               float(double(held) / kMiB)),
-            std::memory_order_relaxed);
-        throw std::runtime_error(why);
-    };
+    auto fail = [&](const std::string& why) { abandonArchive(fd, temp, held, why); };
     if (cancel_.load(std::memory_order_relaxed)) fail("cancelled");
     if (writeFailed) fail("cannot write " + archivePath + ": " + std::strerror(errno));
     if (req->timedOut()) fail(req->error());
@@ -352,15 +354,7 @@ std::string dataDownoad::copyImportedArchive(const firebaseController::FileModel
                                              const std::string& temp,
                                              const std::string& archivePath) {
     std::int64_t held = 0;
-    auto fail = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        indirilenToplamBoyut.store(
-            std::max(0.0f, indirilenToplamBoyut.load(std::memory_order_relaxed) -
-                               float(double(held) / kMiB)),
-            std::memory_order_relaxed);
-        throw std::runtime_error(why);
-    };
+    auto fail = [&](const std::string& why) { abandonArchive(fd, temp, held, why); };
     const std::string source = importDirCopy + "/archives/" + fileName;
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) fail("side-load: no archive " + fileName + " in the import folder");

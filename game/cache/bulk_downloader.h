@@ -112,6 +112,10 @@ class dataDownoad : public engine::Behaviour {
     /// arrives, checks its length and gives it its name; returns its path. Download worker;
     /// throws on failure (and takes back the progress it had counted).
     std::string receiveArchive(const firebaseController::FileModel& zip);
+    /// Closes and removes a partial archive, takes its `counted` bytes back from the progress
+    /// and throws `why`.
+    [[noreturn]] void abandonArchive(int fd, const std::string& temp, std::int64_t counted,
+                                     const std::string& why);
     /// receiveArchive for a side-loaded project: copies importDirCopy/archives/`fileName` into
     /// the open temporary file `fd` (`temp`), checks it has the listed size and gives it its
     /// name. Download worker; throws on failure.
