@@ -150,12 +150,6 @@ int main(int argc, char** argv) {
     } else {
         AppPaths::confineDriverCaches(AppPaths::configDir() + "/shader-cache");
     }
-    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        driver && SDL_strcasecmp(driver, "software") == 0) {
-        // Else SDL shows a software frame through a GL texture, loading a whole GL stack (tens of
-        // ms and ~90 MiB) just to copy pixels the window system can take directly.
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    }
     // Audio opens after the first frame (AudioBackend initialises its own subsystem).
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::error(std::string("SDL_Init failed: ") + SDL_GetError());
