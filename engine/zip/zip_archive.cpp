@@ -59,6 +59,25 @@ std::optional<std::filesystem::path> safeEntryTarget(const std::filesystem::path
     return target;
 }
 
+namespace {
+
+// No folder between `dir` and `target` is a link or a file: a link already in the target
+// (planted by anything) must not carry an entry outside it.
+bool throughRealDirs(const std::filesystem::path& dir, const std::filesystem::path& target) {
+    std::filesystem::path at = dir;
+    const std::filesystem::path rel = target.lexically_relative(dir);
+    for (auto it = rel.begin(); it != rel.end() && std::next(it) != rel.end(); ++it) {
+        at /= *it;
+        struct stat st;
+        // A missing folder is left to the write, which reports it; a link or a file is refused.
+        if (::lstat(at.c_str(), &st) != 0) return true;
+        if (!S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path, std::string* error) {
     int code = 0;
     zip* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
@@ -169,7 +188,7 @@ ZipExtractReport ZipArchive::extractAll(const std::filesystem::path& dir, const 
     std::uint64_t total = 0;
     for (const ZipEntry& e : entries_) {
         auto target = safeEntryTarget(dir, e.name);
-        bool accepted = target && !e.isSymlink && !e.isDirectory;
+        bool accepted = target && !e.isSymlink && !e.isDirectory && throughRealDirs(dir, *target);
         if (accepted && limits.acceptName)
             accepted = limits.acceptName(target->lexically_relative(dir).generic_string());
         if (!accepted) {
