@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/audio/microphone.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -13,9 +14,10 @@ using Json = nlohmann::json;
 
 namespace {
 
-const char* const kKinds[] = {
-    "wait", "waitRealtime", "waitUntil", "tap",    "tapAt", "press", "release", "drag",  "key",
-    "axis", "screenshot",   "dump",      "expect", "set",   "quit",  "focus",   "resize"};
+const char* const kKinds[] = {"wait",       "waitRealtime", "waitUntil", "tap", "tapAt",
+                              "press",      "release",      "drag",      "key", "axis",
+                              "screenshot", "dump",         "expect",    "set", "quit",
+                              "focus",      "resize",       "micFile"};
 
 const char* const kModifiers[] = {"nth", "to", "seconds", "timeout"};
 
@@ -84,6 +86,8 @@ std::string checkCommand(const std::string& kind, const Json& o) {
         return "";
     }
     if (kind == "quit") return v == true ? "" : "wants true";
+    if (kind == "micFile")
+        return v.is_string() && !v.get<std::string>().empty() ? "" : "wants a file name";
     if (kind == "focus") return v.is_boolean() ? "" : "wants true or false";
     if (kind == "resize")
         return v.is_array() && v.size() == 2 && v[0].is_number_integer() &&
@@ -397,6 +401,11 @@ bool ScriptRunner::step(const ScriptCommand& c) {
     }
     if (k == "resize") {
         host_.resize(v[0].get<int>(), v[1].get<int>());
+        return true;
+    }
+    if (k == "micFile") {
+        // The next recording hears this file, as a pupil saying the next answer.
+        Microphone::useFile(v.get<std::string>());
         return true;
     }
     fail(c, "unknown command " + k, Status::BadScript);

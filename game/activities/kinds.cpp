@@ -6,6 +6,7 @@
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/voice_answer/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
@@ -90,7 +91,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"microphone", "Sesli Cevap", "S", "#3CCB6B"},
      key::sesKomuTutorial,
-     nullptr},
+     voice_answer::buildScene},
     {"VL01",
      kPictureText,
      9,
