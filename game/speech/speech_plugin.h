@@ -30,6 +30,12 @@ class SpeechPlugin {
     std::function<void()> onSpeakStart, onSpeakDone;  // from playback through the audio engine
     // Game thread, once per frame (the speech library drives it): delivers finished work.
     virtual void update() = 0;
+    // Drops what is in flight (a recording, a decode, speech) without calling any handler: the
+    // scene whose objects set them is closing.
+    virtual void cancel() {
+        stopRecognizer();
+        stopSpeaking();
+    }
 };
 
 // The program's single instance (PocketSphinx + flite); tests may install their own.
