@@ -446,8 +446,9 @@ TEST_F(VoiceAnswerTest, AReplyAfterTheTimeRanOutIsIgnored) {
 TEST_F(VoiceAnswerTest, TheSideMenuHoldsTheCountdownButNotTheGame) {
     play({"dog"});
     run(1.0);
-    const float left = ctrl().currentTime;
     tap("pause");
+    ASSERT_TRUE(ctrl().solMenuIsOpen);
+    const float left = ctrl().currentTime;
     run(10.0);
     EXPECT_FLOAT_EQ(ctrl().currentTime, left);
     EXPECT_EQ(Time::timeScale(), 1.0f) << "the game does not freeze";
