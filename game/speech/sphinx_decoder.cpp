@@ -132,6 +132,7 @@ std::vector<std::string> SphinxDecoder::setGrammar(const std::vector<std::string
 }
 
 std::string SphinxDecoder::decode(const std::int16_t* samples, size_t count, int rateHz) {
+    confidence_ = 0;
     if (!ps_ || !searchReady_ || count == 0 || rateHz <= 0) return {};
     std::vector<std::int16_t> resampled;
     if (rateHz != kModelRateHz) {
@@ -156,7 +157,9 @@ std::string SphinxDecoder::decode(const std::int16_t* samples, size_t count, int
     ps_end_utt(ps_);
     std::int32_t score = 0;
     const char* hyp = ps_get_hyp(ps_, &score);
-    return hyp ? std::string(hyp) : std::string();
+    if (!hyp || !*hyp) return {};
+    confidence_ = std::clamp(double(logmath_exp(ps_get_logmath(ps_), ps_get_prob(ps_))), 0.0, 1.0);
+    return hyp;
 }
 
 std::string SphinxDecoder::decode(const float* samples, size_t count, int rateHz) {

@@ -42,6 +42,8 @@ class SphinxDecoder {
     /// Decodes a whole recording at once (16-bit samples at `rateHz`); "" when nothing was
     /// recognised, there is no grammar or the model is missing.
     std::string decode(const std::int16_t* samples, size_t count, int rateHz);
+    /// The posterior probability (0..1) of the last decode's hypothesis.
+    double lastConfidence() const { return confidence_; }
     /// Same for float samples in -1..1 (a microphone clip).
     std::string decode(const float* samples, size_t count, int rateHz);
 
@@ -50,6 +52,7 @@ class SphinxDecoder {
     ::cmd_ln_s* config_ = nullptr;
     std::vector<std::string> grammar_;
     bool searchReady_ = false;
+    double confidence_ = 0;
 };
 
 }  // namespace game
