@@ -314,14 +314,14 @@ void sescontroller::onQuestionTimeUp() {
 
 void sescontroller::sesRecord() {
     if (!micConnected) {
-        if (speechText) speechText->setText(kNoMicrophone);
+        showHeard(kNoMicrophone);
         return;
     }
     response.clear();
     if (currentTime <= 0) return;
     if (!engine::Microphone::isRecording("") && isStartRecord) {
         mikrofonClip = engine::Microphone::start("", true, kRecordSeconds, minFreq);
-        if (!mikrofonClip && speechText) speechText->setText(kNoMicrophone);
+        if (!mikrofonClip) showHeard(kNoMicrophone);
     } else if (isStopRecord) {
         if (loadingButtonAnim) loadingButtonAnim->show();
         if (voiceButton) voiceButton->hide();
@@ -347,6 +347,13 @@ void sescontroller::sesRecord() {
     }
 }
 
+void sescontroller::showHeard(const std::string& text) {
+    if (!speechText) return;
+    speechText->setText(text);
+    // The label's bubble comes with its first text: the on-device path never fills it.
+    if (GameObject* bubble = speechText->gameObject().parent()) bubble->show();
+}
+
 void sescontroller::giveVoiceBack() {
     if (loadingButtonAnim) loadingButtonAnim->hide();
     if (voiceButton) voiceButton->show();
@@ -354,9 +361,7 @@ void sescontroller::giveVoiceBack() {
 }
 
 void sescontroller::sesKontrolBitti(const std::string& reply) {
-    auto show = [this] {
-        if (speechText) speechText->setText(speechTextResponse);
-    };
+    auto show = [this] { showHeard(speechTextResponse); };
     if (reply.empty()) {
         speechTextResponse += kNotRecognised;
         show();

@@ -138,6 +138,8 @@ class sescontroller : public ActivityControllerOf<sorular> {
     void pasGec();
     /// Plays the current question's word (the replay button).
     void sesTekrar();
+    /// Shows `text` in the recognition label.
+    void showHeard(const std::string& text);
     void sonrakiButton();
     /// The explanation panel: "open" holds the game and shows it, "close" hides it.
     void aciklama(engine::GameObject& item);

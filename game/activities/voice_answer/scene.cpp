@@ -172,6 +172,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     heard.minSize = 24;
     heard.raycastTarget = false;
     ctrl.speechText = &heard;
+    bubble.hide();
 
     auto& pass = makeButton(scene, "pasButton", &table, {250, 110}, look::kAccent, look::kAccentLip,
                             emoji(scene, "next-track-button", Icon::Play, 96), "Geç");

@@ -78,8 +78,8 @@ void SpeechButton::mobileDownControl() {
         // or timer starts for a recording that never runs.
         if (selectPlugin == 2)
             c->sesRecord();
-        else if (c->speechText)
-            c->speechText->setText(kNoMicrophone);
+        else
+            c->showHeard(kNoMicrophone);
         return;
     }
     if (effect) effect->show();
