@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "tests/e2e/download_server.h"
 #include "tests/e2e/run_kelime.h"
@@ -81,6 +83,23 @@ std::string clip(const std::string& word, const std::string& voice = "hts",
 }
 std::string silence() {
     return std::string(KELIME_BINARY_DIR) + "/speech-clips/silence-noisy.wav";
+}
+
+// Answer -> its accepted pronunciations, for the first unit's voice answer activity.
+std::map<std::string, std::set<std::string>> pronunciations() {
+    auto cat = nlohmann::json::parse(
+        std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
+    std::map<std::string, std::set<std::string>> out;
+    for (auto& u : cat["units"])
+        for (auto& a : u["csms"]) {
+            if (a["key"] != "hayvan-soyle") continue;
+            for (auto& q : a["questions"]) {
+                std::string d = q.value("description", ""), part;
+                std::istringstream in(d);
+                while (std::getline(in, part, ';')) out[q["text"]].insert(part);
+            }
+        }
+    return out;
 }
 
 // Picture name (without extension) -> answer, for the first unit's voice answer activity.
@@ -207,6 +226,7 @@ class VoiceRun {
 // Says every question's word in its clip and expects each one judged right: a score of 100.
 void playWell(VoiceRun& run, bool cloud) {
     const auto answers = answerOfPicture();
+    const auto spoken = pronunciations();
     int rights = 0, heardTries = 0;
     std::vector<std::string> misheard;
     for (int q = 0; q < 20; ++q) {
@@ -223,13 +243,9 @@ void playWell(VoiceRun& run, bool cloud) {
         for (const auto& [voice, noise] : tries) {
             run.say(clip(word, voice, noise), 2.4,
                     q == 0 && before == " " ? (cloud ? "cloud-holding" : "holding") : "");
-            if (cloud && q == 0 && before == " ") {
-                run.dump();
-                EXPECT_TRUE(run.active("loadingButtonAnim"))
-                    << "the wait shows while the service listens";
-                EXPECT_FALSE(run.active("voiceButton"));
-                run.screenshot("cloud-recognising");
-            }
+            // The loopback service answers within a frame or two: the wait is only caught in a
+            // picture (the unit tests hold a reply to see it).
+            if (cloud && q == 0 && before == " ") run.screenshot("cloud-recognising");
             // A wrong answer heard the same as the last one leaves the text as it was.
             const bool judged = run.awaitJudged(before);
             ++heardTries;
@@ -241,7 +257,9 @@ void playWell(VoiceRun& run, bool cloud) {
         }
         EXPECT_EQ(run.text("cevaptext"), word) << "no clip of " << word << " was heard right";
         if (cloud) {
-            EXPECT_EQ(run.text("speechText"), word) << "the heard text is shown";
+            // The service returns the answer or one of its accepted pronunciations.
+            const std::string heard = run.text("speechText");
+            EXPECT_TRUE(heard == word || spoken.at(word).count(heard)) << heard << " for " << word;
         }
         if (run.text("cevaptext") == word) ++rights;
         if (q == 0) run.screenshot(cloud ? "cloud-right" : "right");
