@@ -334,8 +334,8 @@ void playBadly(const std::string& size) {
         }
         if (answers.size() - static_cast<size_t>(q) == 1) {
             // The last question runs out of time: counted as skipped.
-            run.k().send(R"({"wait": 31})");
-            run.dump();
+            run.k().send(R"({"wait": 26})");
+            ASSERT_TRUE(run.awaitJudged(heard, 80));
             EXPECT_EQ(run.text("cevaptext"), word) << "the answer is shown when time runs out";
             continue;
         }
