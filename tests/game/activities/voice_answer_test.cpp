@@ -179,6 +179,19 @@ class VoiceAnswerTest : public ActivityTest {
     size_t replayButtons() { return scene().findAll("sesTekrar").size(); }
     bool passUsable() { return ctrl().pasButton->interactable(); }
 
+    /// Runs frames until `cond` holds, for at most `wallSec` of real time: a reply of the
+    /// loopback service comes in real time, however fast the frames go.
+    bool settle(const std::function<bool()>& cond, double wallSec = 20) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(static_cast<int>(wallSec * 1000));
+        while (std::chrono::steady_clock::now() < end) {
+            if (cond()) return true;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return cond();
+    }
+
     ScriptedPlugin* plugin = nullptr;
 };
 
@@ -298,6 +311,30 @@ TEST_F(VoiceAnswerTest, TwentyQuestionsPlayFifteenInRandomOrder) {
     EXPECT_EQ(text("scoreText"), "7");
 }
 
+TEST_F(VoiceAnswerTest, BadQuestionsArePrunedAndTheRestPlaysToTheEnd) {
+    const std::string longWord(60, 'w');
+    catalogue({{"Hayvanlar",
+                "Söyle Bakalım",
+                "soyle",
+                "HSS01",
+                {{"dog", png("dog.png"), mp3("dog.mp3")},
+                 {"cat", std::nullopt, mp3("cat.mp3")},
+                 {"cow", png("cow.png"), junk("cow.mp3")},
+                 {"pig", junk("pig.png"), mp3("pig.mp3")},
+                 {longWord, png("long.png"), mp3("long.mp3")}}}});
+    SceneManager::loadImmediately("HSS01");
+    run(0.2);
+    ASSERT_EQ(ctrl()._soruList.size(), 2u) << "no picture, a broken sound, a broken picture";
+    tap("playbutton");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(runUntil([&] { return questionShown(); }, 5));
+        ctrl().soruCevapla(ctrl().dogruCevap + ".");
+    }
+    ASSERT_TRUE(runUntil([&] { return ctrl().scoreboard->activeSelf(); }, 10));
+    EXPECT_EQ(text("scoreText"), "100");
+    EXPECT_EQ(sescontroller::puan, 100);
+}
+
 // ---- The hold-to-talk control ----
 
 TEST_F(VoiceAnswerTest, OnDeviceAPressStartsTheRecognizerAndItsTextIsJudged) {
@@ -332,7 +369,7 @@ TEST_F(VoiceAnswerTest, CloudHeldTwoSecondsStopsOnReleaseAndShowsTheWait) {
     EXPECT_FALSE(Microphone::isRecording(""));
     EXPECT_TRUE(loadingShown());
     EXPECT_FALSE(ctrl().voiceButton->activeSelf());
-    ASSERT_TRUE(runUntil([&] { return ctrl().dogruSay == 1; }, 10));
+    ASSERT_TRUE(settle([&] { return ctrl().dogruSay == 1; }));
     EXPECT_FALSE(loadingShown());
     ASSERT_EQ(cloud.keys.size(), 1u);
     EXPECT_EQ(cloud.keys[0], "test-key");
@@ -356,7 +393,7 @@ TEST_F(VoiceAnswerTest, CloudHeldFourAndAHalfSecondsRunsToFive) {
     run(0.2);
     EXPECT_FALSE(Microphone::isRecording("")) << "stopped at 5 s";
     EXPECT_TRUE(loadingShown());
-    ASSERT_TRUE(runUntil([&] { return cloud.requests() == 1; }, 10));
+    ASSERT_TRUE(settle([&] { return cloud.requests() == 1; }));
     cloud.release();
 }
 
@@ -398,7 +435,7 @@ TEST_F(VoiceAnswerTest, CloudRepliesWithoutATranscriptAreToldAndOnlyAnEmptyResul
         press();
         run(1.0);
         release();
-        return runUntil([&] { return !ctrl().bekleyenCevap; }, 10);
+        return settle([&] { return !ctrl().bekleyenCevap; });
     };
     // Nothing recognised: told, and judged wrong with the message as the answer.
     ASSERT_TRUE(record());
@@ -428,13 +465,13 @@ TEST_F(VoiceAnswerTest, AReplyAfterTheTimeRanOutIsIgnored) {
     press();
     run(0.5);
     release();
-    ASSERT_TRUE(runUntil([&] { return cloud.requests() == 1; }, 10));
+    ASSERT_TRUE(settle([&] { return cloud.requests() == 1; }));
     ctrl().currentTime = 0.1f;
     run(0.3);
     ASSERT_FALSE(ctrl().oyunBasladiMi) << "the time ran out";
     EXPECT_EQ(ctrl()._soruList.size(), 1u) << "counted as a skip";
     cloud.release();
-    ASSERT_TRUE(runUntil([&] { return !ctrl().bekleyenCevap; }, 10));
+    ASSERT_TRUE(settle([&] { return !ctrl().bekleyenCevap; }));
     run(0.1);
     EXPECT_EQ(ctrl().dogruSay, 0);
     EXPECT_EQ(ctrl()._soruList.size(), 1u);
