@@ -63,8 +63,9 @@ std::vector<std::string> SphinxDecoder::tokens(const std::string& phrase) {
     auto flush = [&] {
         // Punctuation around a word ("Elma.", "(cat)") is not part of it.
         size_t b = 0, e = word.size();
-        while (b < e && !wordChar(word[b])) ++b;
-        while (e > b && !wordChar(word[e - 1])) --e;
+        auto punct = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !wordChar(c); };
+        while (b < e && punct(word[b])) ++b;
+        while (e > b && punct(word[e - 1])) --e;
         if (e > b) out.push_back(word.substr(b, e - b));
         word.clear();
     };
