@@ -279,18 +279,21 @@ class OnDeviceSpeech : public SpeechPlugin {
     bool waitingToTalk_ = false, talking_ = false;
 };
 
-std::unique_ptr<SpeechPlugin>& installed() {
-    static std::unique_ptr<SpeechPlugin> plugin;
-    return plugin;
-}
-
 }  // namespace
 
 std::unique_ptr<SpeechPlugin> makeOnDeviceSpeechPlugin() {
     return std::make_unique<OnDeviceSpeech>();
 }
 
-SpeechPlugin& speechPlugin() {
+namespace {
+
+std::unique_ptr<SpeechPlugin>& installed() {
+    static std::unique_ptr<SpeechPlugin> plugin;
+    return plugin;
+}
+
+// The plugin in use, without adding the driver (the driver itself calls this while its scene goes).
+SpeechPlugin& currentPlugin() {
     if (auto& p = installed()) return *p;
     // Made once and kept to the end: its threads and sounds must not be torn down after the
     // audio engine at program exit.
@@ -298,12 +301,20 @@ SpeechPlugin& speechPlugin() {
     return *real;
 }
 
+}  // namespace
+
+SpeechPlugin& speechPlugin() {
+    // Whoever uses the plugin in a scene gets it driven there, whichever plugin it is.
+    SpeechDriver::ensure();
+    return currentPlugin();
+}
+
 void setSpeechPlugin(std::unique_ptr<SpeechPlugin> plugin) {
     installed() = std::move(plugin);
 }
 
 SpeechDriver::~SpeechDriver() {
-    SpeechPlugin& p = speechPlugin();
+    SpeechPlugin& p = currentPlugin();
     p.onResult = nullptr;
     p.onPartialResult = nullptr;
     p.onSpeakStart = nullptr;
@@ -312,11 +323,13 @@ SpeechDriver::~SpeechDriver() {
 }
 
 void SpeechDriver::afterUpdate() {
-    speechPlugin().update();
+    currentPlugin().update();
 }
 
 void SpeechDriver::ensure() {
-    if (engine::Scene* scene = engine::SceneManager::active()) scene->service<SpeechDriver>();
+    if (!engine::MainThread::isCurrent()) return;
+    engine::Scene* scene = engine::SceneManager::active();
+    if (scene && !scene->tearingDown()) scene->service<SpeechDriver>();
 }
 
 }  // namespace game
