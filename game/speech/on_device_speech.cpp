@@ -18,6 +18,7 @@
 #include "game/speech/sphinx_decoder.h"
 
 extern "C" cst_voice* register_cmu_us_slt(const char* voxdir);
+extern "C" void unregister_cmu_us_slt(cst_voice* voice);
 
 namespace game {
 
@@ -239,6 +240,9 @@ class OnDeviceSpeech : public SpeechPlugin {
         SphinxDecoder& decoder() {
             if (!decoder_) decoder_ = std::make_unique<SphinxDecoder>();
             return *decoder_;
+        }
+        ~Shared() {
+            if (voice) unregister_cmu_us_slt(voice);
         }
         // Synthesizer worker only.
         cst_voice* voice = nullptr;

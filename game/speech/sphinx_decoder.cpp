@@ -43,7 +43,8 @@ SphinxDecoder::SphinxDecoder(const std::string& modelDir) {
         return;
     }
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                          "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+                          "-samprate", "16000", "-dither", "yes", "-seed", "1", "-logfn",
+                          "/dev/null", nullptr);
     if (!config_) {
         engine::log::error("speech: the recognizer's settings were refused");
         return;
