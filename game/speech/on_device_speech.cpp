@@ -18,6 +18,7 @@
 #include "game/speech/sphinx_decoder.h"
 
 extern "C" cst_voice* register_cmu_us_slt(const char* voxdir);
+extern "C" void unregister_cmu_us_slt(cst_voice* voice);
 
 namespace game {
 
@@ -240,6 +241,9 @@ class OnDeviceSpeech : public SpeechPlugin {
             if (!decoder_) decoder_ = std::make_unique<SphinxDecoder>();
             return *decoder_;
         }
+        ~Shared() {
+            if (voice) unregister_cmu_us_slt(voice);
+        }
         // Synthesizer worker only.
         cst_voice* voice = nullptr;
         float baseF0 = 0;
@@ -279,18 +283,21 @@ class OnDeviceSpeech : public SpeechPlugin {
     bool waitingToTalk_ = false, talking_ = false;
 };
 
-std::unique_ptr<SpeechPlugin>& installed() {
-    static std::unique_ptr<SpeechPlugin> plugin;
-    return plugin;
-}
-
 }  // namespace
 
 std::unique_ptr<SpeechPlugin> makeOnDeviceSpeechPlugin() {
     return std::make_unique<OnDeviceSpeech>();
 }
 
-SpeechPlugin& speechPlugin() {
+namespace {
+
+std::unique_ptr<SpeechPlugin>& installed() {
+    static std::unique_ptr<SpeechPlugin> plugin;
+    return plugin;
+}
+
+// The plugin in use, without adding the driver (the driver itself calls this while its scene goes).
+SpeechPlugin& currentPlugin() {
     if (auto& p = installed()) return *p;
     // Made once and kept to the end: its threads and sounds must not be torn down after the
     // audio engine at program exit.
@@ -298,12 +305,20 @@ SpeechPlugin& speechPlugin() {
     return *real;
 }
 
+}  // namespace
+
+SpeechPlugin& speechPlugin() {
+    // Whoever uses the plugin in a scene gets it driven there, whichever plugin it is.
+    SpeechDriver::ensure();
+    return currentPlugin();
+}
+
 void setSpeechPlugin(std::unique_ptr<SpeechPlugin> plugin) {
     installed() = std::move(plugin);
 }
 
 SpeechDriver::~SpeechDriver() {
-    SpeechPlugin& p = speechPlugin();
+    SpeechPlugin& p = currentPlugin();
     p.onResult = nullptr;
     p.onPartialResult = nullptr;
     p.onSpeakStart = nullptr;
@@ -312,11 +327,13 @@ SpeechDriver::~SpeechDriver() {
 }
 
 void SpeechDriver::afterUpdate() {
-    speechPlugin().update();
+    currentPlugin().update();
 }
 
 void SpeechDriver::ensure() {
-    if (engine::Scene* scene = engine::SceneManager::active()) scene->service<SpeechDriver>();
+    if (!engine::MainThread::isCurrent()) return;
+    engine::Scene* scene = engine::SceneManager::active();
+    if (scene && !scene->tearingDown()) scene->service<SpeechDriver>();
 }
 
 }  // namespace game

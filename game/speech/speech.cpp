@@ -177,8 +177,8 @@ Speech Speech::fromClip(const engine::MicrophoneClip& clip) {
     return fromSamples(samples.data(), samples.size(), clip.frequency());
 }
 
-std::optional<std::string> readTranscript(std::string_view reply) {
-    auto decoded = engine::json::decodeAs<SpeechResponseClass>(reply);
+std::optional<std::string> readTranscript(std::string_view reply, std::string* error) {
+    auto decoded = engine::json::decodeAs<SpeechResponseClass>(reply, error);
     if (!decoded || decoded->results.empty() || decoded->results.front().alternatives.empty())
         return std::nullopt;
     return decoded->results.front().alternatives.front().transcript;

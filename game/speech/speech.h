@@ -75,8 +75,9 @@ std::string base64Encode(std::string_view bytes);
 std::optional<std::string> base64Decode(std::string_view text);
 
 /// The first alternative's transcript of the first result; nullopt when the reply does not
-/// decode as a recognize reply or holds no result or no alternative.
-std::optional<std::string> readTranscript(std::string_view reply);
+/// decode as a recognize reply (then `error`, if given, says why) or holds no result or no
+/// alternative.
+std::optional<std::string> readTranscript(std::string_view reply, std::string* error = nullptr);
 
 /// The path and query of a recognize request with `apiKey` ("v1/speech:recognize?key=...").
 std::string recognizeUrl(const std::string& apiKey);

@@ -43,7 +43,8 @@ SphinxDecoder::SphinxDecoder(const std::string& modelDir) {
         return;
     }
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                          "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+                          "-samprate", "16000", "-dither", "yes", "-seed", "1", "-logfn",
+                          "/dev/null", nullptr);
     if (!config_) {
         engine::log::error("speech: the recognizer's settings were refused");
         return;
@@ -63,8 +64,9 @@ std::vector<std::string> SphinxDecoder::tokens(const std::string& phrase) {
     auto flush = [&] {
         // Punctuation around a word ("Elma.", "(cat)") is not part of it.
         size_t b = 0, e = word.size();
-        while (b < e && !wordChar(word[b])) ++b;
-        while (e > b && !wordChar(word[e - 1])) --e;
+        auto punct = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !wordChar(c); };
+        while (b < e && punct(word[b])) ++b;
+        while (e > b && punct(word[e - 1])) --e;
         if (e > b) out.push_back(word.substr(b, e - b));
         word.clear();
     };
