@@ -204,17 +204,6 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     buildSideMenu(scene, parts, ctrl);
     buildScoreboard(scene, parts, ctrl);
 
-    // The explanation panel holds the game while it is open.
-    InfoPanelParts info = buildInfoPanelParts(
-        scene, parts,
-        "Resme bak, mikrofon düğmesine basılı tut ve resmin İngilizcesini söyle; söyleyince "
-        "bırak. Her soru için 30 saniyen var. Yanlış olursa hoparlöre basıp kelimeyi dinle, "
-        "yeniden dene ya da Geç ile sıradakine geç.");
-    auto onInfo = [](sescontroller& c, GameObject& item) { c.aciklama(item); };
-    engine::bindClick(*info.open, ctrl, info.open->gameObject(), onInfo);
-    engine::bindClick(*info.close, ctrl, info.close->gameObject(), onInfo);
-    ctrl.aciklamaPanel = info.panel;
-
     auto& tutorialObj = scene.createObject("sesKomuTutorial");
     auto& tutorial = tutorialObj.addComponent<sesKomuTutorial>(kind);
     GameObject& hint = buildTapHint(scene, parts.tutorial, {kMicAt.x, kMicAt.y});
@@ -224,6 +213,17 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
          {"Resme bak, düğmeye basılı tut ve kelimeyi söyle.", "sesKomuTutorial-2.mp3", &hint},
          {"Söylediğin kelime doğruysa yıldız kazanırsın!", "sesKomuTutorial-3.mp3", nullptr,
           true}});
+    // The explanation panel holds the game while it is open; built after the tutorial, so it is
+    // drawn over the tutorial's line and its pointing hand.
+    InfoPanelParts info = buildInfoPanelParts(
+        scene, parts,
+        "Resme bak, mikrofon düğmesine basılı tut ve resmin İngilizcesini söyle; söyleyince "
+        "bırak. Her soru için 30 saniyen var. Yanlış olursa hoparlöre basıp kelimeyi dinle, "
+        "yeniden dene ya da Geç ile sıradakine geç.");
+    auto onInfo = [](sescontroller& c, GameObject& item) { c.aciklama(item); };
+    engine::bindClick(*info.open, ctrl, info.open->gameObject(), onInfo);
+    engine::bindClick(*info.close, ctrl, info.close->gameObject(), onInfo);
+    ctrl.aciklamaPanel = info.panel;
 }
 
 }  // namespace game::voice_answer
