@@ -43,8 +43,7 @@ SphinxDecoder::SphinxDecoder(const std::string& modelDir) {
         return;
     }
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                          "-samprate", "16000", "-dither", "yes", "-seed", "1", "-logfn",
-                          "/dev/null", nullptr);
+                          "-samprate", "16000", "-logfn", "/dev/null", nullptr);
     if (!config_) {
         engine::log::error("speech: the recognizer's settings were refused");
         return;
@@ -153,6 +152,20 @@ std::string SphinxDecoder::decode(const std::int16_t* samples, size_t count, int
         samples = resampled.data();
         count = resampled.size();
     }
+    // Digital silence (a file-fed or dummy microphone, a clip longer than what was said) throws
+    // the model's normalisation off: it hears a faint, fixed noise floor instead, as a real
+    // microphone would give. A recording of nothing but silence is no result.
+    if (std::all_of(samples, samples + count,
+                    [](std::int16_t v) { return v >= -kSilenceLevel && v <= kSilenceLevel; }))
+        return {};
+    std::vector<std::int16_t> floored(samples, samples + count);
+    std::uint32_t seed = 12345;
+    for (auto& v : floored) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = int((seed >> 16) % (2 * kNoiseFloor + 1)) - kNoiseFloor;
+        v = std::int16_t(std::clamp(int(v) + noise, -32768, 32767));
+    }
+    samples = floored.data();
     if (ps_start_utt(ps_) < 0) return {};
     // The whole recording at once: fed in pieces, the result depended on the pieces.
     ps_process_raw(ps_, samples, count, FALSE, TRUE);
