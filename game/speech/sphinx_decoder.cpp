@@ -2,6 +2,8 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fsg_model.h>
+#include <sphinxbase/jsgf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +125,16 @@ std::vector<std::string> SphinxDecoder::setGrammar(const std::vector<std::string
     }
     if (!ps_ || kept.empty()) return grammar_;
     const std::string text = jsgf(kept);
-    if (ps_set_jsgf_string(ps_, "g", text.c_str()) != 0 || ps_set_search(ps_, "g") != 0) {
+    // Parsed here rather than by ps_set_jsgf_string, which keeps the parsed grammar for ever.
+    jsgf_t* parsed = jsgf_parse_string(text.c_str(), nullptr);
+    jsgf_rule_t* rule = parsed ? jsgf_get_public_rule(parsed) : nullptr;
+    fsg_model_t* fsg =
+        rule ? jsgf_build_fsg(parsed, rule, ps_get_logmath(ps_), cmd_ln_float32_r(config_, "-lw"))
+             : nullptr;
+    const bool set = fsg && ps_set_fsg(ps_, "g", fsg) == 0;
+    if (fsg) fsg_model_free(fsg);  // the decoder holds its own reference
+    if (parsed) jsgf_grammar_free(parsed);
+    if (!set || ps_set_search(ps_, "g") != 0) {
         engine::log::error("speech: the recognizer refused the grammar");
         grammar_.clear();
         return grammar_;
