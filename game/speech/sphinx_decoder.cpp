@@ -2,6 +2,8 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
+#include <sphinxbase/fsg_model.h>
+#include <sphinxbase/jsgf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +45,7 @@ SphinxDecoder::SphinxDecoder(const std::string& modelDir) {
         return;
     }
     config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                          "-samprate", "16000", "-dither", "yes", "-seed", "1", "-logfn",
-                          "/dev/null", nullptr);
+                          "-samprate", "16000", "-logfn", "/dev/null", nullptr);
     if (!config_) {
         engine::log::error("speech: the recognizer's settings were refused");
         return;
@@ -124,7 +125,16 @@ std::vector<std::string> SphinxDecoder::setGrammar(const std::vector<std::string
     }
     if (!ps_ || kept.empty()) return grammar_;
     const std::string text = jsgf(kept);
-    if (ps_set_jsgf_string(ps_, "g", text.c_str()) != 0 || ps_set_search(ps_, "g") != 0) {
+    // Parsed here rather than by ps_set_jsgf_string, which keeps the parsed grammar for ever.
+    jsgf_t* parsed = jsgf_parse_string(text.c_str(), nullptr);
+    jsgf_rule_t* rule = parsed ? jsgf_get_public_rule(parsed) : nullptr;
+    fsg_model_t* fsg =
+        rule ? jsgf_build_fsg(parsed, rule, ps_get_logmath(ps_), cmd_ln_float32_r(config_, "-lw"))
+             : nullptr;
+    const bool set = fsg && ps_set_fsg(ps_, "g", fsg) == 0;
+    if (fsg) fsg_model_free(fsg);  // the decoder holds its own reference
+    if (parsed) jsgf_grammar_free(parsed);
+    if (!set || ps_set_search(ps_, "g") != 0) {
         engine::log::error("speech: the recognizer refused the grammar");
         grammar_.clear();
         return grammar_;
@@ -153,6 +163,20 @@ std::string SphinxDecoder::decode(const std::int16_t* samples, size_t count, int
         samples = resampled.data();
         count = resampled.size();
     }
+    // Digital silence (a file-fed or dummy microphone, a clip longer than what was said) throws
+    // the model's normalisation off: it hears a faint, fixed noise floor instead, as a real
+    // microphone would give. A recording of nothing but silence is no result.
+    if (std::all_of(samples, samples + count,
+                    [](std::int16_t v) { return v >= -kSilenceLevel && v <= kSilenceLevel; }))
+        return {};
+    std::vector<std::int16_t> floored(samples, samples + count);
+    std::uint32_t seed = 12345;
+    for (auto& v : floored) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = int((seed >> 16) % (2 * kNoiseFloor + 1)) - kNoiseFloor;
+        v = std::int16_t(std::clamp(int(v) + noise, -32768, 32767));
+    }
+    samples = floored.data();
     if (ps_start_utt(ps_) < 0) return {};
     // The whole recording at once: fed in pieces, the result depended on the pieces.
     ps_process_raw(ps_, samples, count, FALSE, TRUE);

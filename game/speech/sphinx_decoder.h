@@ -14,6 +14,10 @@ class SphinxDecoder {
   public:
     /// The rate the model was trained at; other rates are resampled to it.
     static constexpr int kModelRateHz = 16000;
+    /// A recording whose samples all lie this close to 0 (of 32767) is silence.
+    static constexpr std::int16_t kSilenceLevel = 2;
+    /// The amplitude of the noise floor added before decoding.
+    static constexpr int kNoiseFloor = 24;
 
     /// Loads the model from `modelDir` (holding "en-us/" and "cmudict-en-us.dict"; empty: the
     /// system's). Check ok() afterwards: a missing model is logged and every decode is empty.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -178,11 +179,31 @@ bool SpeechServer::bind() {
 }
 
 bool SpeechServer::listen() {
-    return http_ && http_->listen_after_bind();
+    {
+        std::lock_guard lock(runMutex_);
+        if (!http_ || stopped_) return false;
+        entered_ = true;
+    }
+    const bool ok = http_->listen_after_bind();
+    finished_ = true;
+    return ok;
+}
+
+bool SpeechServer::isRunning() const {
+    return http_ && http_->is_running();
 }
 
 void SpeechServer::stop() {
-    if (http_) http_->stop();
+    bool entered = false;
+    {
+        std::lock_guard lock(runMutex_);
+        stopped_ = true;
+        entered = entered_;
+    }
+    if (!entered) return;  // listen() will not begin now
+    // A stop that came before the listening loop had begun would be lost: wait for it to begin.
+    while (!http_->is_running() && !finished_) std::this_thread::yield();
+    http_->stop();
 }
 
 }  // namespace kelime::tools

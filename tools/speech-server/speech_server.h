@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in cloud speech service: answers recognize requests as the real one does, decoding the
 // LINEAR16 audio with the on-device recognizer and a grammar of the content's words.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,7 +42,10 @@ class SpeechServer {
     bool bind();
     /// Serves until stop(); call after bind().
     bool listen();
+    /// Ends listen() (also one that has not begun yet). Any thread.
     void stop();
+    /// True once listen() accepts requests.
+    bool isRunning() const;
     int port() const { return port_; }
     /// The reply body and status for one request (what the HTTP handler sends). Any thread.
     int handle(const std::string& key, const std::string& body, std::string& reply);
@@ -53,6 +57,9 @@ class SpeechServer {
     std::unique_ptr<game::SphinxDecoder> decoder_;
     int port_ = 0;
     unsigned long requests_ = 0;
+    std::mutex runMutex_;
+    bool stopped_ = false, entered_ = false;
+    std::atomic<bool> finished_{false};
 };
 
 }  // namespace kelime::tools

@@ -129,6 +129,16 @@ TEST(Recognizer, DecodesMadeClipsAndHearsNothingInSilence) {
         const auto s = wavSamples(f, rate);
         EXPECT_EQ(d.decode(s.data(), s.size(), rate), "") << f;
     }
+    // A recording that runs on past the file-fed microphone's end: digital silence around it.
+    {
+        const auto word = wavSamples("dog-espeak-quiet.wav", rate);
+        std::vector<std::int16_t> padded(16000, 0);
+        padded.insert(padded.end(), word.begin(), word.end());
+        padded.resize(padded.size() + 24000, 0);
+        EXPECT_EQ(d.decode(padded.data(), padded.size(), rate), "dog");
+        const std::vector<std::int16_t> zeros(32000, 0);
+        EXPECT_EQ(d.decode(zeros.data(), zeros.size(), rate), "");
+    }
     // The same clip at another rate is resampled to the model's.
     const auto cat = wavSamples("cat-hts-quiet.wav", rate);
     std::vector<std::int16_t> at8k;
