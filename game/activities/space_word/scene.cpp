@@ -284,8 +284,8 @@ void decorateSpace(Scene& scene, const ActivityScene& parts) {
         img.preserveAspect = true;
         img.raycastTarget = false;
     };
-    picture("gezegen", "ringed-planet", {0.84f, 0.62f}, {0, 0}, 240);
-    picture("ay", "first-quarter-moon", {0.1f, 0.58f}, {0, 0}, 130);
+    picture("gezegen", "ringed-planet", {0.93f, 0.58f}, {0, 0}, 180);
+    picture("ay", "first-quarter-moon", {0.06f, 0.8f}, {0, 0}, 120);
     picture("kuyrukluYildiz", "comet", {0.62f, 0.86f}, {0, 0}, 110);
 }
 
@@ -353,7 +353,8 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.soruAS = &wordAS;
     ctrl.bridgeAS = &scene.createObject("kopruAS", &ctrlObj).addComponent<engine::AudioSource>();
 
-    buildTimeBar(scene, parts, ctrl);
+    timeBar& bar = buildTimeBar(scene, parts, ctrl);
+    if (auto* seconds = bar.sureText.get()) seconds->style.color = Color::white();  // on space
     ctrl.maxTime = 8;
     ctrl.currentTime = 8;
     buildPauseButton(scene, parts, ctrl);
