@@ -304,6 +304,25 @@ TEST_F(SpaceWordTest, OneQuestionShowsAnEmptyDistractorAndCanStillBeCrossed) {
     EXPECT_EQ(c.score, 100);
 }
 
+// An empty text still takes part (its sound is there); a very long word shrinks onto its button.
+TEST_F(SpaceWordTest, AnEmptyTextAndAVeryLongWordArePlayedLikeAnyOther) {
+    const std::string longWord = "pneumonoultramicroscopicsilicovolcanoconiosis";
+    play({{"", std::nullopt, mp3("empty.mp3")}, {longWord, std::nullopt, mp3("long.mp3")}});
+    for (int q = 0; q < 2; ++q) {
+        waitAsking();
+        GameObject* right = button(true);
+        ASSERT_TRUE(right);
+        auto* label = right->child(0)->getComponent<engine::Text>();
+        EXPECT_EQ(label->text(), ctrl().dogruCevap);
+        if (ctrl().dogruCevap == longWord) {
+            EXPECT_LT(label->fittedSize(1.0f), label->style.size) << "the long word shrinks to fit";
+        }
+        tap(*right);
+    }
+    ASSERT_TRUE(runUntil([&] { return scoreboardUp(); }, 15));
+    EXPECT_EQ(ctrl().score, 100);
+}
+
 TEST_F(SpaceWordTest, LeavingStopsTheWalkAndResumeIsRefusedOnlyAfterIt) {
     play(words(1));
     answer(true);
