@@ -226,6 +226,9 @@ engine::Task spaceWordController::animTrigger() {
 }
 
 engine::Task spaceWordController::beforeScoreboard() {
+    // No word is asked any more: the bar and the repeat button leave the view to the bridge.
+    if (auto* bar = timeBar.get()) bar->gameObject().hide();
+    if (GameObject* repeat = scene().find("sesTekrar")) repeat->hide();
     // Only a bridge still standing after every word, with something scored, is crossed.
     if (score <= 0 || can <= 0 || !oyunBasladiMi) co_return;
     startCoroutine(animTrigger());
