@@ -6,6 +6,7 @@
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/space_word/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
@@ -83,7 +84,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"ringed-planet", "Uzay Kelime", "U", "#8B5CF6"},
      key::spaceWordTutorial,
-     nullptr},
+     space_word::buildScene},
     {"HSS01",
      kPictureSoundText,
      0,
