@@ -6,6 +6,7 @@
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/sentence/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
@@ -48,7 +49,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"memo", "Cümle Kurma", "C", "#FF5A5F"},
      key::heceCumleTutorial,
-     nullptr},
+     sentence::buildScene},
     {"KKW01",
      kPictureSoundText,
      0,
