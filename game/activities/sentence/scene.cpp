@@ -158,7 +158,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     buildSideMenu(scene, parts, ctrl);
     buildScoreboard(scene, parts, ctrl);
 
-    auto& as = scene.createObject("as_", &row).addComponent<engine::AudioSource>();
+    auto& as = scene.createObject("as_", &ctrlObj).addComponent<engine::AudioSource>();
     auto& gs = scene.createObject("gs", &ctrlObj).addComponent<engine::AudioSource>();
     auto& fx = scene.createObject("efektAS", &ctrlObj).addComponent<engine::AudioSource>();
     // The sentence is read as a voice: the music steps back, and it takes turns with the tutorial.
