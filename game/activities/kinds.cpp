@@ -1,6 +1,8 @@
 #include "game/activities/kinds.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/core/scene_manager.h"
 #include "game/activities/card_memory/controller.h"
@@ -101,7 +103,21 @@ const std::array<ActivityKind, 11> kKinds{{
      word_board::buildScene},
 }};
 
+std::vector<const ActivityKind*>& addedKinds() {
+    static std::vector<const ActivityKind*> rows;
+    return rows;
+}
+
 }  // namespace
+
+ScopedActivityKind::ScopedActivityKind(const ActivityKind& row) : row_(row) {
+    addedKinds().push_back(&row_);
+}
+
+ScopedActivityKind::~ScopedActivityKind() {
+    auto& rows = addedKinds();
+    rows.erase(std::remove(rows.begin(), rows.end(), &row_), rows.end());
+}
 
 std::span<const ActivityKind> activityKinds() {
     return kKinds;
@@ -110,6 +126,8 @@ std::span<const ActivityKind> activityKinds() {
 const ActivityKind* findActivityKind(std::string_view code) {
     for (const auto& k : kKinds)
         if (code == k.code) return &k;
+    for (const ActivityKind* k : addedKinds())
+        if (code == k->code) return k;
     return nullptr;
 }
 
