@@ -40,7 +40,6 @@ constexpr float kTrayY = 92;
 constexpr Vec2 kRow{1620, 190};
 constexpr float kRowX = -80;
 constexpr float kRowY = -262;
-constexpr float kSentenceY = 372;
 
 GameObject& buildWordCard(Scene& scene) {
     auto& card = engine::createUiObject(scene, "Item", nullptr, kCard);
@@ -101,12 +100,6 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Cümle Kurma"));
     GameObject& board = buildGamePanel(scene, parts, ctrl);
 
-    // The right sentence, written out once it is built.
-    auto& sentence =
-        makeLabel(scene, "dogruCevapText", &board, {1500, 120}, " ", 80, look::kSuccessLip);
-    sentence.minSize = 36;
-    placeAt(sentence.gameObject(), {0.5f, 0.5f}, {0, kSentenceY});
-
     // The tray: a soft panel with the cards' grid over it.
     auto& trayBack = makePanel(scene, "tepsi", &board, kTray + Vec2{60, 60}, 44);
     if (auto* img = trayBack.getComponent<Image>()) img->raycastTarget = false;
@@ -114,6 +107,12 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& tray = engine::createUiObject(scene, "ItemParent", &board, kTray);
     placeAt(tray, {0.5f, 0.5f}, {0, kTrayY});
     addGrid(tray, kCard, kTrayGap);
+
+    // The right sentence, written out over the emptied tray once it is built.
+    auto& sentence = makeLabel(scene, "dogruCevapText", &board, {kTray.x - 80, 200}, " ", 112,
+                               look::kSuccessLip);
+    sentence.minSize = 40;
+    placeAt(sentence.gameObject(), {0.5f, 0.5f}, {0, kTrayY});
 
     // The answer row: a shelf the words are lined up on, with its trigger.
     auto& row = engine::createUiObject(scene, "konum", &board, kRow);
