@@ -146,7 +146,6 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
         makeButton(scene, "returnButton", &board, {150, 150}, look::kPrimary, look::kPrimaryLip,
                    emoji(scene, "counterclockwise-arrows-button", Icon::Retry, 160));
     placeAt(back.gameObject(), {0.5f, 0.5f}, {kRowX + kRow.x / 2 + 100, kRowY});
-    addTapSound(back);
     engine::bindClick(back, konum, [](kelimeKonumController& k) { k.yenileButton(); });
     konum.returnButton = &back.gameObject();
 
