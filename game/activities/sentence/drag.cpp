@@ -74,8 +74,10 @@ void heceCumleDrag::onTriggerExit(engine::Collider&) {
 
 void heceCumleDrag::onRelease() {
     kelimeKonumController* r = konum ? konum->getComponent<kelimeKonumController>() : nullptr;
-    // While a wrong sentence's cards are still leaving the row, it takes no new word.
-    if (ansright == 1 && r && !r->sendingBack()) {
+    // While a wrong sentence's cards are still leaving the row, it takes no new word; after
+    // the end (the time ran out mid-drag) nothing more is counted.
+    const heceCumleController* c = controller();
+    if (ansright == 1 && r && !r->sendingBack() && !(c && c->oyunBitti)) {
         r->_konumList.push_back(ba);
         std::string word;
         if (GameObject* label = gameObject().child(0))
