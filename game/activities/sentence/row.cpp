@@ -7,6 +7,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/activities/sentence/controller.h"
 #include "game/activity/effects.h"
+#include "game/activity/mechanics.h"
 
 namespace game::sentence {
 
@@ -132,12 +133,9 @@ engine::Task kelimeKonumController::wrongOutcome() {
     }
     cevapSayisi = 0;
     dogruSayisi = 0;
-    if (heceCumleController* c = ctrl()) {
-        if (++c->yanlisSay >= 3) {
-            c->yanlisSay = 0;
-            ++c->ucluYanlisSay;
-        }
-    }
+    // A sentence judged after the time ran out no longer counts: the score is being shown.
+    if (heceCumleController* c = ctrl(); c && !c->oyunBitti)
+        countWrong(c->yanlisSay, c->ucluYanlisSay);
     co_await engine::wait(0.11);
     // Anything still on the row goes back to the tray too.
     for (GameObject* card : cards())
