@@ -93,8 +93,10 @@ GameObject& buildSlot(Scene& scene) {
     auto& line = engine::createUiObject(scene, "cizgi", &slot, {kCell * 0.5f, 8});
     line.transform().localPosition = {0, -kCell * 0.28f, 0};
     auto& lineImg = line.addComponent<Image>();
-    lineImg.panel.fill = Color(look::kInk.r, look::kInk.g, look::kInk.b, 0.3f);
-    lineImg.panel.radius = 4;
+    engine::PanelStyle ls;
+    ls.fill = Color(look::kInk.r, look::kInk.g, look::kInk.b, 0.3f);
+    ls.radius = 4;
+    lineImg.setPanel(ls);
     lineImg.raycastTarget = false;
     return slot;
 }
@@ -125,10 +127,12 @@ Image& strip(Scene& scene, const char* name, GameObject* parent, Vec2 size, Vec2
     auto& obj = engine::createUiObject(scene, name, parent, size);
     obj.transform().localPosition = {at.x, at.y, 0};
     auto& img = obj.addComponent<Image>();
-    img.panel.fill = fill;
-    img.panel.radius = radius;
-    img.panel.outlineWidth = 4;
-    img.panel.outline = look::kInk;
+    engine::PanelStyle ps;
+    ps.fill = fill;
+    ps.radius = radius;
+    ps.outlineWidth = 4;
+    ps.outline = look::kInk;
+    img.setPanel(ps);
     img.raycastTarget = false;
     return img;
 }
