@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
 #include "game/activity/effects.h"
+#include "game/kit/palette.h"
 
 namespace game::cargo {
 
@@ -270,8 +271,10 @@ engine::Task kargoController::soruAdd() {
     for (int i = 0; i < n; ++i) {
         const std::string& ch = current->letters[static_cast<size_t>(i)];
         GameObject& answer = makeFromItem(cevapYanlisParent.get(), ch, i, n);
-        // A space's answer letter keeps its place in the row and shows nothing.
+        // A space's answer letter keeps its place in the row and shows nothing; the others are
+        // lettered in the accent colour, so the word shown written out reads as the answer.
         if (ch == " ") answer.hide();
+        if (auto* label = crateLabel(answer)) label->style.color = look::kAccent;
     }
     if (as_) {
         as_->setClip(current->soruSesi);
