@@ -275,6 +275,8 @@ engine::Task kargoController::soruAdd() {
         // lettered in the accent colour, so the word shown written out reads as the answer.
         if (ch == " ") answer.hide();
         if (auto* label = crateLabel(answer)) label->style.color = look::kAccent;
+        if (auto* b = buttonOf(&answer)) b->setEnabled(false);
+        if (auto* img = answer.getComponent<engine::Image>()) img->raycastTarget = false;
     }
     if (as_) {
         as_->setClip(current->soruSesi);

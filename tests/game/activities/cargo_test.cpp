@@ -246,10 +246,10 @@ TEST_F(CargoTest, ACrateGlidesIntoItsSlotInHalfASecond) {
 }
 
 TEST_F(CargoTest, AShuffleInTheWordsOwnOrderIsDealtAgain) {
-    // Two different letters come out in their own order half the time: ten words would all but
-    // surely show one if the deal let it through.
-    const std::vector<std::string> words = {"ab", "cd", "ef", "gh", "ij",
-                                            "kl", "mn", "op", "qr", "st"};
+    // Two different letters come out in their own order half the time: eight words each with
+    // and without a space between them would all but surely show one if the deal let it through.
+    const std::vector<std::string> words = {"ab", "c d", "ef", "g h", "ij", "k l", "mn", "o p",
+                                            "qr", "s t", "uv", "w x", "yz", "b a", "dc", "f e"};
     open(words);
     tap("playbutton");
     for (size_t i = 0; i < words.size(); ++i) {
