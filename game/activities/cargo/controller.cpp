@@ -408,6 +408,7 @@ void kargoController::cevapVer(GameObject& box) {
             colorAlpha = 255;
             showPicture();
             if (finishPos) spawnEffect(finishFX, finishPos->transform().position(), 2.0f, 5.0);
+            if (as_) as_->playOneShot(finishSound);
             std::erase(soruList, current);
             kelimeBitti = true;
             startCoroutine(sonrakiSoru("dogru", 5));

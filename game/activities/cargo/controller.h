@@ -111,6 +111,8 @@ class kargoController : public ActivityControllerOf<kargoSoruClass> {
     /// Plays the spoken word, `yes` and `no`.
     engine::Handle<engine::AudioSource> as_;
     std::shared_ptr<engine::AudioClip> yes, no;
+    /// Heard with the burst of a completed word.
+    std::shared_ptr<engine::AudioClip> finishSound;
     engine::Template correctFX, worngFX, addFX, finishFX, kalpFX;
 
     // ---- Counts of the word being played ----

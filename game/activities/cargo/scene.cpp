@@ -220,6 +220,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.as_ = &as;
     ctrl.yes = sfx("right");
     ctrl.no = sfx("wrong");
+    ctrl.finishSound = sfx("confetti");
 
     buildPauseButton(scene, parts, ctrl);
     Hearts look{3};

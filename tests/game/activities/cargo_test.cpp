@@ -162,6 +162,7 @@ TEST_F(CargoTest, ATwoWordTextHasABosSlotForItsSpaceAndNoCrate) {
     open({"Ice cream"});
     play();
     auto& c = ctrl();
+    EXPECT_EQ(c.as_->clip(), c.current->soruSesi) << "the word is said as it is dealt";
     EXPECT_EQ(c.letterCount, 9);
     EXPECT_EQ(c.letterSayisi, 8);
     ASSERT_EQ(boxes().size(), 8u);
@@ -226,6 +227,7 @@ TEST_F(CargoTest, EitherCrateOfARepeatedLetterIsTakenAndBothAreUsedInTurn) {
     EXPECT_EQ(c.dogruSayisi, 1);
     EXPECT_EQ(alpha(), 255) << "a completed word shows its picture clearly";
     EXPECT_TRUE(scene().find("starsFX")) << "the finish burst";
+    EXPECT_EQ(c.as_->player().lastClip(), c.finishSound) << "and its sound";
 }
 
 TEST_F(CargoTest, ACrateGlidesIntoItsSlotInHalfASecond) {
