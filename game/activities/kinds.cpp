@@ -6,6 +6,7 @@
 
 #include "engine/core/scene_manager.h"
 #include "game/activities/card_memory/controller.h"
+#include "game/activities/cargo/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
 #include "game/activities/sentence/controller.h"
@@ -59,7 +60,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"package", "Kargo", "K", "#C85A17"},
      key::kargoTutorial,
-     nullptr},
+     cargo::buildScene},
     {"PGG02",
      kPictureSoundText,
      0,
