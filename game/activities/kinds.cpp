@@ -6,6 +6,7 @@
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/platformer/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
@@ -62,7 +63,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"brick", "Platform", "P", "#5CC24A"},
      key::marioPlatformTutorial,
-     nullptr},
+     platformer::buildScene},
     {"SR01",
      kPictureSoundText,
      0,
