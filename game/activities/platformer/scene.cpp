@@ -249,6 +249,7 @@ GameObject& buildRobot(Scene& scene, GameObject* parent) {
     rb.setMass(1);
     auto& shape = root.addComponent<engine::BoxCollider2D>();
     shape.size = Vec2{70, kPlayerSize.y - 4};
+    shape.setFriction(0);  // the walk sets the velocity; friction would only slow it
 
     auto& cc = root.addComponent<CharacterController2D>();
     cc.m_WhatIsGround = 1u << kGroundLayer;
