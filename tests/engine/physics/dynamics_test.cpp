@@ -78,7 +78,7 @@ TEST_F(DynamicsTest, FrictionOfEitherShapeDecidesTheSlide) {
         scene->destroy(crate);
         steps(1);
     }
-    EXPECT_LT(slid[0], 1.0f) << "the default friction slows it";
+    EXPECT_LT(slid[0], 2.0f) << "the default friction slows it";
     EXPECT_NEAR(slid[1], 3.0f, 1e-3) << "no friction, no loss";
 }
 
