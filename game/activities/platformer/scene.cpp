@@ -254,6 +254,7 @@ GameObject& buildRobot(Scene& scene, GameObject* parent) {
     auto& cc = root.addComponent<CharacterController2D>();
     cc.m_WhatIsGround = 1u << kGroundLayer;
     cc.m_GroundCheck = &checkGround;
+    cc.m_AirControl = true;  // a child steers a jump; without it no ledge can be reached
     cc.m_CeilingCheck = &checkCeiling;
 
     auto& an = root.addComponent<Animator>();
