@@ -5,6 +5,8 @@
 //
 // Layout is in canvas reference units (1080 to the view height, 10 world units), with the
 // origin at the view's centre; each level is one 1920 x 1080 screen.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -179,16 +181,21 @@ GameObject& tileBlock(Scene& scene, const std::string& name, GameObject* parent,
 
     const float band = std::min(depth * 0.45f, style == Tiles::Grass ? 26.0f : 18.0f);
     box(scene, "ust", &block, {w - 10, band}, {0, depth / 2 - band / 2 - 4}, lk.top, 8);
-    // Seams every tile; bricks shift every other course by half a tile.
-    const int courses = depth > 2 * kTileThickness ? 3 : 1;
-    const float courseH = (depth - band - 8) / float(courses);
+    // Courses of tiles under the band, only as deep and as wide as a screen can show; bricks
+    // shift every other course by half a tile.
+    const float below = depth - band - 8;
+    const int courses = depth > 2 * kTileThickness ? 4 : 1;
+    const float courseH = courses == 1 ? below : 54;
+    const float cx = (x0 + x1) / 2;
     for (int c = 0; c < courses; ++c) {
         const float y = depth / 2 - band - 4 - courseH * (float(c) + 0.5f);
         const float shift = (style == Tiles::Brick && c % 2) ? lk.tile / 2 : 0;
         for (float x = -w / 2 + lk.tile + shift; x < w / 2 - 12; x += lk.tile)
-            box(scene, "derz", &block, {5, courseH - 8}, {x, y}, lk.seam, 2);
+            if (std::fabs(cx + x) < 1200)
+                box(scene, "derz", &block, {5, courseH - 8}, {x, y}, lk.seam, 2);
         if (c + 1 < courses)
-            box(scene, "derz", &block, {w - 10, 4}, {0, y - courseH / 2}, lk.seam, 1);
+            box(scene, "derz", &block, {std::min(w - 10, 2400.0f), 4}, {-cx, y - courseH / 2},
+                lk.seam, 1);
     }
     if (style == Tiles::Grass)
         for (float x = -w / 2 + 40; x < w / 2 - 30; x += 150)
@@ -351,7 +358,7 @@ GameObject& buildLevel(Scene& scene, GameObject* parent, int index, marioGameCon
     const float treeXs[] = {-650, -120, 380, 720};
     for (size_t i = 0; i < 4; ++i) {
         const char* slug = d.tiles == Tiles::Grass   ? (i % 2 ? "evergreen-tree" : "deciduous-tree")
-                           : d.tiles == Tiles::Brick ? "japanese-castle"
+                           : d.tiles == Tiles::Brick ? (i % 2 ? "castle" : "triangular-flag")
                                                      : (i % 2 ? "cactus" : "mushroom");
         const float side = d.tiles == Tiles::Brick ? 170.0f : 150.0f;
         auto& tree =
@@ -518,10 +525,10 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     buildTimeBar(scene, parts, ctrl);
 
     // The word, under the time bar.
-    auto& wordPanel = makePanel(scene, "soruPanel", parts.hud, {520, 110}, 40);
+    auto& wordPanel = makePanel(scene, "soruPanel", parts.hud, {640, 110}, 40);
     wordPanel.getComponent<Image>()->raycastTarget = false;
     placeAt(wordPanel, {0.5f, 1}, {0, -180});
-    auto& word = makeLabel(scene, "soruText", &wordPanel, {480, 96}, "", 68);
+    auto& word = makeLabel(scene, "soruText", &wordPanel, {600, 96}, "", 68);
     ctrl.soruText = &word;
 
     auto& hearts = buildHearts(scene, parts.hud, ctrl.hearts, 3);
@@ -580,14 +587,27 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
                    "Yukarıdaki kelimeyi dinle. Oklarla yürü, zıpla düğmesiyle zıpla ve o "
                    "kelimenin resmine dokun. Yanlış resim ya da canavar bir kalp götürür. "
                    "Bölümün bütün resimleri toplanınca kapı açılır.");
-    GameObject& hintMove = buildTapHint(scene, parts.tutorial, {-590, -400}, "yuruHint");
-    GameObject& hintJump = buildTapHint(scene, parts.tutorial, {790, -390}, "ziplaHint");
+    // The controls are not on screen before play: the tutorial shows them on a card, with a
+    // hand pressing jump.
+    auto& demo = makePanel(scene, "kontrolOrnek", parts.tutorial, {560, 200}, 40);
+    demo.transform().localPosition = {0, -150, 0};
+    const char* arrows[] = {"left-arrow", "right-arrow", "up-arrow"};
+    for (int i = 0; i < 3; ++i) {
+        auto& key = engine::createUiObject(scene, arrows[i], &demo, {130, 130});
+        key.transform().localPosition = {float(i - 1) * 170, 0, 0};
+        auto& img = key.addComponent<Image>();
+        img.setSprite(emoji(scene, arrows[i], Icon::Play, 192));
+        img.preserveAspect = true;
+        img.raycastTarget = false;
+    }
+    buildTapHint(scene, &demo, {170, -10}, "ziplaHint").show();
+    demo.hide();
     buildTutorialPanel(scene, parts, tutorial,
                        {{"Koş, zıpla ve doğru resimleri topla!", "marioPlatformTutorial-1.mp3"},
                         {"Yürümek için oklara, zıplamak için zıpla düğmesine bas.",
-                         "marioPlatformTutorial-2.mp3", &hintMove},
+                         "marioPlatformTutorial-2.mp3", &demo},
                         {"Kelimeyi dinle ve onun resmine zıpla. Hepsini toplayınca kapıdan geç.",
-                         "marioPlatformTutorial-3.mp3", &hintJump, true}});
+                         "marioPlatformTutorial-3.mp3", nullptr, true}});
 }
 
 }  // namespace game::platformer
