@@ -690,6 +690,25 @@ TEST_F(PlatformerTest, TheButtonsAndTheKeysDriveTheCharacter) {
     EXPECT_FALSE(playerCtl()._charecterController->m_Grounded);
 }
 
+// One question with a very long word: the first two levels stay empty and ask nothing, the
+// word is on the third, and the activity can still end.
+TEST_F(PlatformerTest, OneLongWordPlaysOnTheThirdLevelOnly) {
+    const std::string word = "supercalifragilisticexpialidocious";
+    play({{word, png("long.png"), mp3("long.mp3")}});
+    ASSERT_EQ(perLevel(), (std::vector<size_t>{0, 0, 1}));
+    EXPECT_EQ(ctrl().soruText->text(), "");
+    run(5);
+    EXPECT_FALSE(ctrl().isDoorOpen) << "an empty first level cannot be cleared";
+    ctrl().sonrakiLevelYukle();
+    run(0.7);
+    ctrl().sonrakiLevelYukle();
+    run(1.7);
+    ASSERT_EQ(ctrl().soruText->text(), word);
+    touch(*rightItem());
+    EXPECT_TRUE(ctrl().oyunBitti);
+    EXPECT_EQ(ctrl().score, 100);
+}
+
 TEST_F(PlatformerTest, EveryLevelHasItsDoorItsEnemiesAndEnoughPlacesForItsPictures) {
     open(questions(3));
     for (int level = 0; level < 3; ++level) {
