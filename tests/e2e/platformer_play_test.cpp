@@ -154,6 +154,9 @@ void playWell(int w, int h) {
             p.screenshot(shot);
             shots.push_back(shot);
             p.walkTo(worldX(*door) + 0.3);
+            const std::string passing = "pgg02-passing" + std::to_string(level) + ".png";
+            p.screenshot(passing);
+            shots.push_back(passing);
             run.k->send(R"({"wait": 2.4})");
             json next = p.dump();
             ASSERT_EQ(activeLevel(next), level + 1) << "the door leads on";
