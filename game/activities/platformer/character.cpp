@@ -252,17 +252,17 @@ void marioPlatforEnemyMove::fixedUpdate() {
     transform().setPosition(p);
 }
 
-// ---- holdButton ----
+// ---- HoldButton ----
 
-void holdButton::onPointerDown(const engine::PointerEvent&) {
+void HoldButton::onPointerDown(const engine::PointerEvent&) {
     if (pointers_++ == 0 && down) down();
 }
 
-void holdButton::onPointerUp(const engine::PointerEvent&) {
+void HoldButton::onPointerUp(const engine::PointerEvent&) {
     if (pointers_ > 0 && --pointers_ == 0 && up) up();
 }
 
-void holdButton::onDisable() {
+void HoldButton::onDisable() {
     // A hidden button cannot be let go of: release it, or the character walks on by itself.
     if (pointers_ > 0) {
         pointers_ = 0;

@@ -148,9 +148,9 @@ class marioPlatforEnemyMove : public engine::Behaviour {
 /// Calls `down` when a pointer presses its object and `up` when that pointer lets go (anywhere):
 /// an on-screen button that is held rather than tapped. Each pointer is its own, so a thumb on
 /// a direction and another on jump work together.
-class holdButton : public engine::Behaviour {
+class HoldButton : public engine::Behaviour {
   public:
-    const char* typeName() const override { return "holdButton"; }
+    const char* typeName() const override { return "HoldButton"; }
     std::function<void()> down, up;
     bool held() const { return pointers_ > 0; }
 

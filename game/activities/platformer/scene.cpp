@@ -559,21 +559,21 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     jumpAS.setClip(sfx("jump"));
     player.jumpAS = &jumpAS;
     engine::Handle<marioPlayerController> ph(&player);
-    auto& holdLeft = left.gameObject().addComponent<holdButton>();
+    auto& holdLeft = left.gameObject().addComponent<HoldButton>();
     holdLeft.down = [ph] {
         if (auto* p = ph.get()) p->solButtonDown();
     };
     holdLeft.up = [ph] {
         if (auto* p = ph.get()) p->solButtonUp();
     };
-    auto& holdRight = right.gameObject().addComponent<holdButton>();
+    auto& holdRight = right.gameObject().addComponent<HoldButton>();
     holdRight.down = [ph] {
         if (auto* p = ph.get()) p->sagButtonDown();
     };
     holdRight.up = [ph] {
         if (auto* p = ph.get()) p->sagButtonUp();
     };
-    jump.gameObject().addComponent<holdButton>().down = [ph] {
+    jump.gameObject().addComponent<HoldButton>().down = [ph] {
         if (auto* p = ph.get()) p->jumpButton();
     };
 
