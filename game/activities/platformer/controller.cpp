@@ -150,6 +150,12 @@ engine::Task marioGameController::next() {
     }
 }
 
+void marioGameController::soruTekrar() {
+    // Nothing is asked on a cleared level, even though the last word's sound is still loaded.
+    if (!inPlay() || !soruAS || !soruAS->clip() || !soruText || soruText->text().empty()) return;
+    soruAS->play();
+}
+
 void marioGameController::spawnWorldEffect(const engine::Template& tmpl, engine::Vec3 pos) {
     spawnEffect(tmpl, pos, kReferenceUnit, kEffectLifeSec);
 }
@@ -170,6 +176,7 @@ void marioGameController::cevapVer(GameObject& other) {
         cevapDogruMu = true;
     } else {
         spawnWorldEffect(wrongFx, at);
+        playAnimation(&other, "yanlis");
         if (sfx && no) sfx->playOneShot(no);
         canAzalt();
         const bool first = yanlisSay == 0;

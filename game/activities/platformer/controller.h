@@ -136,6 +136,8 @@ class marioGameController : public ActivityControllerOf<marioSoruClass> {
     engine::Task nextLevel();
     /// Starts play (the play entry).
     void playButton();
+    /// Bound to the word at the top: says the asked word again.
+    void soruTekrar();
 
     /// A burst from `tmpl` (drawn in reference units) at the world `pos` in the effects layer,
     /// removed after 2 s.

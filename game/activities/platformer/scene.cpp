@@ -15,6 +15,8 @@
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/ui/bind.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -431,6 +433,18 @@ GameObject& buildSoruItem(Scene& scene) {
     bob.position({{0, {0, 0, 0}}, {0.8f, {0, 10, 0}, Ease::InOut}, {1.6f, {0, 0, 0}, Ease::InOut}},
                  "kart");
     an.addState("yuzen", bob);
+    // A wrong touch shakes the card red for a moment; then it floats on.
+    AnimationClip shake(0.45f);
+    shake.position({{0, {0, 0, 0}},
+                    {0.08f, {-14, 0, 0}},
+                    {0.16f, {14, 0, 0}},
+                    {0.24f, {-10, 0, 0}},
+                    {0.32f, {10, 0, 0}},
+                    {0.45f, {0, 0, 0}}},
+                   "kart");
+    shake.color({{0, Color::hex(0xFF9A9D)}, {0.45f, Color::white()}}, "kart");
+    an.addState("yanlis", shake);
+    an.addTransition("yanlis", "yuzen").afterClipEnds();
     return item;
 }
 
@@ -524,12 +538,18 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     buildPauseButton(scene, parts, ctrl);
     buildTimeBar(scene, parts, ctrl);
 
-    // The word, under the time bar.
+    // The word, under the time bar; a tap on it says the word again.
     auto& wordPanel = makePanel(scene, "soruPanel", parts.hud, {640, 110}, 40);
-    wordPanel.getComponent<Image>()->raycastTarget = false;
+    wordPanel.getComponent<Image>()->raycastTarget = true;
     placeAt(wordPanel, {0.5f, 1}, {0, -180});
-    auto& word = makeLabel(scene, "soruText", &wordPanel, {600, 96}, "", 68);
+    auto& word = makeLabel(scene, "soruText", &wordPanel, {480, 96}, "", 68);
+    word.gameObject().transform().localPosition = {30, 0, 0};
     ctrl.soruText = &word;
+    picture(scene, "hoparlor", &wordPanel, {70, 70}, {-262, 0},
+            emoji(scene, "speaker-high-volume", Icon::MusicOn, 128));
+    auto& repeat = wordPanel.addComponent<engine::Button>();
+    repeat.pressDepth = 0;
+    engine::bindClick(repeat, ctrl, [](marioGameController& c) { c.soruTekrar(); });
 
     auto& hearts = buildHearts(scene, parts.hud, ctrl.hearts, 3);
     placeAt(hearts, {0, 1}, {190 + (3 * 88 + 2 * 14) / 2.0f, -90});

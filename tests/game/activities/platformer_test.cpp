@@ -456,10 +456,15 @@ TEST_F(PlatformerTest, ARightPictureGoesAndTheNextWordComesASecondLater) {
     EXPECT_EQ(ctrl().playerCan, 2);
     EXPECT_EQ(ctrl().ucYanlisSay, 1);
     EXPECT_TRUE(item(other->name)) << "a wrong picture stays";
+    EXPECT_TRUE(other->getComponent<Animator>()->isInState("yanlis")) << "and shakes";
     EXPECT_EQ(ctrl().dogruCevap, first);
     run(1.0);
     EXPECT_EQ(ctrl().dogruCevap, other->name) << "the last word of the level";
     EXPECT_EQ(ctrl().soruText->text(), other->name);
+    // A tap on the word says it again.
+    ctrl().soruAS->stop();
+    tap("soruPanel");
+    EXPECT_TRUE(ctrl().soruAS->isPlaying());
 }
 
 TEST_F(PlatformerTest, StayingOnAPictureIsJudgedOnceUntilTheCharacterLeavesIt) {
