@@ -131,16 +131,17 @@ void marioPlayerController::sagButtonDown() {
     moveRight = true;
 }
 void marioPlayerController::sagButtonUp() {
-    isClick = false;
     moveRight = false;
+    // The other thumb may still hold the other way: it keeps walking.
+    isClick = moveLeft;
 }
 void marioPlayerController::solButtonDown() {
     isClick = true;
     moveLeft = true;
 }
 void marioPlayerController::solButtonUp() {
-    isClick = false;
     moveLeft = false;
+    isClick = moveRight;
 }
 
 void marioPlayerController::jumpButton() {

@@ -672,12 +672,19 @@ TEST_F(PlatformerTest, TheButtonsAndTheKeysDriveTheCharacter) {
     run(0.3);
     EXPECT_FALSE(playerCtl()._charecterController->m_Grounded);
     EXPECT_TRUE(robot.getComponent<Animator>()->isInState("zipla"));
-    frame([&] {
-        Input::injectPointer(1, TouchPhase::Ended, screenOf(right));
-        Input::injectPointer(2, TouchPhase::Ended, screenOf(jump));
-    });
+    frame([&] { Input::injectPointer(2, TouchPhase::Ended, screenOf(jump)); });
     run(1.5);
+    // Both directions held, then one let go: the other still walks.
+    GameObject& left = *scene().find("leftBtn");
+    frame([&] { Input::injectPointer(3, TouchPhase::Began, screenOf(left)); });
+    frame([&] { Input::injectPointer(1, TouchPhase::Ended, screenOf(right)); });
+    run(0.2);
+    EXPECT_TRUE(playerCtl().isClick);
+    EXPECT_FLOAT_EQ(playerCtl().horizontalMove, -playerCtl().playerSpeed);
+    frame([&] { Input::injectPointer(3, TouchPhase::Ended, screenOf(left)); });
+    run(0.5);
     EXPECT_FALSE(playerCtl().isClick);
+    EXPECT_FLOAT_EQ(playerCtl().horizontalMove, 0);
     EXPECT_TRUE(playerCtl()._charecterController->m_Grounded);
 
     // The keyboard: the axis to the left, then "Jump".
