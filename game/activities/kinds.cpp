@@ -9,6 +9,7 @@
 #include "game/activities/cargo/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/platformer/controller.h"
 #include "game/activities/sentence/controller.h"
 #include "game/activities/space_word/controller.h"
 #include "game/activities/word_board/controller.h"
@@ -67,7 +68,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"brick", "Platform", "P", "#5CC24A"},
      key::marioPlatformTutorial,
-     nullptr},
+     platformer::buildScene},
     {"SR01",
      kPictureSoundText,
      0,
