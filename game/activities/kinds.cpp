@@ -6,6 +6,7 @@
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/slingshot/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
@@ -69,7 +70,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"bullseye", "Sapan", "S", "#FF5A5F"},
      key::tutorialSlingShot,
-     nullptr},
+     slingshot::buildScene},
     {"PGG01",
      kPictureSoundText,
      0,
