@@ -136,12 +136,12 @@ void silingShotController::cevapVer(const std::string& data, GameObject& ball) {
     cevapBekleniyor = false;
     const engine::Vec3 at = ball.transform().position();
     if (dogruCevap && data == *dogruCevap) {
-        spawnEffect(correctFx, at, 2 * kReferenceUnit, kFxLifeSec);
+        spawnEffect(correctFx, at, 1.3f * kReferenceUnit, kFxLifeSec);
         if (sfx) sfx->playOneShot(yes);
         ++dogruSay;
         engine::log::info("dogru " + std::to_string(dogruSay));
     } else {
-        spawnEffect(wrongFx, at, 2 * kReferenceUnit, kFxLifeSec);
+        spawnEffect(wrongFx, at, 1.6f * kReferenceUnit, kFxLifeSec);
         if (sfx) sfx->playOneShot(no);
         loseHeart();
         if (lifeCounter <= 0) {
