@@ -108,10 +108,10 @@ class SlingShot : public engine::Behaviour {
 
   private:
     engine::Vec2 gravity() const;
+    engine::Vec3 centerPos() const;
     // The preview's own colours, faded by the pull's strength.
     engine::Color previewFrom_, previewTo_;
     bool previewColours_ = false;
-    engine::Vec3 centerPos() const;
 };
 
 /// On every ball: its trigger contacts. A target ("Item") is judged by the activity; the ground
@@ -126,9 +126,9 @@ class ballController : public engine::Behaviour {
     /// The burst of a ball that lands, and its sound.
     engine::Template poofFx;
     std::shared_ptr<engine::AudioClip> poofSound;
-    /// Set when the sling lets this ball go. The ground bursts only a ball that was shot: one
-    /// still on the band, or a ball landing while the next one is being pulled, is not judged
-    /// by the sling's state.
+    /// Set when the sling lets this ball go. The ground bursts a ball once it was shot, never
+    /// one still on the band; it asks the ball, not the sling, so a ball that lands while the
+    /// next one is being pulled still bursts.
     bool released = false;
 
     void start() override;

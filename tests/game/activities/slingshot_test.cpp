@@ -317,14 +317,23 @@ TEST_F(SlingshotTest, TheGroundBurstsOnlyAShotBallAndEitherPictureOfAWordIsRight
     release();
     EXPECT_TRUE(s.isShot);
     EXPECT_FALSE(s.trajectory->enabled()) << "the preview goes at the shot";
+    // The next ball is pulled while the first is still up: the first still bursts on landing.
+    run(1.1);
+    press();
+    EXPECT_FALSE(s.isShot);
+    ASSERT_TRUE(ball);
     ASSERT_TRUE(runUntil([&] { return !ball; }, 5)) << "shot up, it comes down and bursts";
     EXPECT_TRUE(shown("toz"));
+    release();
     EXPECT_EQ(ctrl().lifeCounter, 3);
     EXPECT_EQ(targets().size(), 2u) << "a miss leaves the targets";
     s.bottomBoundary = -2.7f;
+    ASSERT_TRUE(runUntil([&] { return balls() == 1 && s.ballRb; }, 5))
+        << "the second shot lands too";
 
     // The picture of the other question that says "cat".
     run(1.1);
+    ASSERT_TRUE(s.ballRb);
     GameObject* asked = nullptr;
     for (GameObject* t : targets())
         if (game::slingshot::targetPicture(*t)->sprite == ctrl().oldItem->soruSprite) asked = t;
