@@ -192,6 +192,20 @@ engine::Template dustTemplate() {
     return burstTemplate("toz", s, 45);
 }
 
+// Two far hills behind the field, paler than the grass in front.
+void buildHills(Scene& scene, GameObject* layer) {
+    struct Hill {
+        const char* name;
+        Vec2 at, size;
+        Color fill;
+    };
+    for (const Hill& h : {Hill{"tepeUzak1", {-3.2f, kGroundTop}, {10, 2.8f}, Color::hex(0xB9E8AE)},
+                          Hill{"tepeUzak2", {5.8f, kGroundTop}, {9, 2.2f}, Color::hex(0xA6DF98)}}) {
+        auto& hill = uiAt(scene, h.name, layer, {h.size.x * kRef, h.size.y * kRef}, h.at);
+        ellipse(hill, h.fill);
+    }
+}
+
 // The ground: an invisible body far wider than any view, tagged "Platform", and the grass the
 // pupil sees across the screen's width below the ground line.
 void buildGround(Scene& scene, GameObject* layer) {
@@ -278,8 +292,10 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
     buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Sapan"));
 
-    // Drawing order in the play layer: the preview under everything, so the ground, the posts
-    // and the boards cover where it goes; then the ground, the posts, the targets, the sling.
+    // Drawing order in the play layer: the far hills, then the preview, so the ground, the
+    // posts and the boards cover where it goes; then the ground, the posts, the targets, the
+    // sling.
+    buildHills(scene, play);
     engine::LineRenderer& preview = line(scene, "trajectory", play, 0.09f, Color::white());
     preview.startColor = Color(1, 1, 1, 0.95f);
     preview.endColor = Color(1, 1, 1, 0.15f);
