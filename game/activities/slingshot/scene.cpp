@@ -217,10 +217,10 @@ void buildGround(Scene& scene, GameObject* layer) {
     auto& grass = engine::createUiObject(scene, "cimen", layer);
     engine::RectTransform::of(grass).setOffsets(
         {0, 0.5f}, {1, 0.5f}, {-20, kGroundTop * kRef - 800}, {20, kGroundTop * kRef});
+    // Flat colours: a plain fill is kept as one colour per tile, nearly free to draw.
     auto& g = grass.addComponent<Image>();
-    g.shape = Image::Shape::Gradient;
-    g.gradientFrom = look::kGrass;
-    g.gradientTo = Color::hex(0x4FA83F);
+    g.shape = Image::Shape::Panel;
+    g.panel.fill = look::kGrass;
     g.panel.radius = 0;
     g.raycastTarget = false;
     auto& edge = engine::createUiObject(scene, "cimenKenar", &grass);
