@@ -11,6 +11,7 @@
 #include "game/activities/matching/controller.h"
 #include "game/activities/platformer/controller.h"
 #include "game/activities/sentence/controller.h"
+#include "game/activities/slingshot/controller.h"
 #include "game/activities/space_word/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
@@ -75,7 +76,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"bullseye", "Sapan", "S", "#FF5A5F"},
      key::tutorialSlingShot,
-     nullptr},
+     slingshot::buildScene},
     {"PGG01",
      kPictureSoundText,
      0,
