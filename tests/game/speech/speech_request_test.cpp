@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/microphone.h"
+#include "engine/platform/settings.h"
+#include "game/catalogue/game_config.h"
+#include "game/catalogue/settings_keys.h"
 
 using namespace game;
 
@@ -96,6 +99,23 @@ TEST(SpeechRequest, TheKeyStaysOneQueryValue) {
     EXPECT_EQ(recognizeUrl("AIzaSy-abc_123"), "v1/speech:recognize?key=AIzaSy-abc_123");
     EXPECT_EQ(recognizeUrl(""), "v1/speech:recognize?key=");
     EXPECT_EQ(recognizeUrl("k&x=1#f /"), "v1/speech:recognize?key=k%26x%3D1%23f%20%2F");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpeechAddress, OptionThenSettingThenTheLoopbackStandIn) {
+    auto& settings = engine::Settings::instance();
+    settings.remove(settingsKey::speechBaseUri);
+    gameConfig().speechUrl.clear();
+    EXPECT_EQ(speechBaseUri(), "http://127.0.0.1:8091/");
+    settings.setString(settingsKey::speechBaseUri, "http://speech.example/");
+    EXPECT_EQ(speechBaseUri(), "http://speech.example/");
+    gameConfig().speechUrl = "http://127.0.0.1:9/";
+    EXPECT_EQ(speechBaseUri(), "http://127.0.0.1:9/");
+    gameConfig().speechUrl.clear();
+    settings.remove(settingsKey::speechBaseUri);
 }
 
 }  // namespace
