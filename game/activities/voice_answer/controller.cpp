@@ -152,7 +152,8 @@ sescontroller::ItemPtr sescontroller::makeItem(const questionsModel& question) {
     const std::string answer = item->cevap.value_or("");
     const std::string description = question.description.value_or("");
     if (!trimBlanks(description).empty()) {
-        // Each part as written, blanks at its ends included: step 5 of the judge trims them.
+        // Each part as written, blanks at its ends included: only the judge's search of the
+        // alternatives trims them.
         size_t from = 0;
         for (;;) {
             const size_t at = description.find(';', from);

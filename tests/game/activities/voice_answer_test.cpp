@@ -231,10 +231,10 @@ TEST_F(VoiceAnswerTest, TheJudgeTakesListedPronunciationsAndComparisonForms) {
         const char* heard;
         bool right;
     } cases[] = {
-        {"Elma", "elma;alma", "alma", true},         // a listed pronunciation (step 3)
-        {"Elma", "elma;alma", "Elma.", true},        // the comparison form (step 4)
-        {"Elma", "elma;alma", "elmalar", false},     //
-        {"kedi", "kedi; kedicik", "kedicik", true},  // only the trimmed form matches (step 5)
+        {"Elma", "elma;alma", "alma", true},         // a listed pronunciation, as heard
+        {"Elma", "elma;alma", "Elma.", true},        // the same comparison form
+        {"Elma", "elma;alma", "elmalar", false},     // a longer word is another word
+        {"kedi", "kedi; kedicik", "kedicik", true},  // only the trimmed alternative matches
         {"  ice cream ", "", "Ice-cream", true},     // the answer loses its outer blanks
         {"dog", "", "cat", false},
     };
