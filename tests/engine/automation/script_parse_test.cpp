@@ -57,6 +57,7 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
         {"{\"quit\": false}", "line 2: quit wants true"},
         {"{\"tapAt\": [1]}", "line 2: tapAt wants [x, y]"},
         {"{\"press\": [1, \"a\"]}", "line 2: press wants an object name or [x, y]"},
+        {"{\"micFile\": 3}", "line 2: micFile wants a file name"},
     };
     for (auto& c : cases) {
         auto p = parseScript(std::string("{\"wait\": 0}\n") + c.line + "\n");
