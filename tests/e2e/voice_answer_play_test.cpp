@@ -200,8 +200,9 @@ class VoiceRun {
         if (!shot.empty()) screenshot(shot);
         k_->send(R"({"release": "speechButton"})");
     }
-    /// Waits until the judged text is no longer `before`; false if it stays for `polls` tries.
-    bool awaitJudged(const std::string& before, int polls = 60) {
+    /// Waits until the judged text is no longer `before`; false if it stays for `polls` tries
+    /// (a tenth of a second of real time each: a sanitizer build decodes slowly).
+    bool awaitJudged(const std::string& before, int polls = 150) {
         for (int i = 0; i < polls; ++i) {
             if (dump().is_null()) return false;
             if (text("cevaptext") != before || ended()) return true;
