@@ -6,6 +6,7 @@
 #include "game/activities/card_memory/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/space_runner/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
@@ -76,7 +77,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"rocket", "Uzay Koşusu", "U", "#1B2440"},
      key::tutorialSpacePlatform,
-     nullptr},
+     space_runner::buildScene},
     {"SWR01",
      kSoundText,
      0,
