@@ -207,8 +207,8 @@ GameObject& buildJetFlame(Scene& scene, GameObject& player) {
     ps.settings.directionDeg = 250;
     ps.settings.spreadDeg = 50;
     ps.settings.gravity = {0, 0};
-    ps.settings.sizeMin = 10;
-    ps.settings.sizeMax = 20;
+    ps.settings.sizeMin = 16;
+    ps.settings.sizeMax = 28;
     ps.settings.endSizeFactor = 0.2f;
     ps.settings.palette = {look::kStar, look::kPrimary, Color::hex(0xFFF3B0)};
     ps.settings.shape = engine::ParticleShape::Circle;
@@ -228,9 +228,6 @@ GameObject& buildPlayer(Scene& scene, GameObject* field, spacePlatformController
     auto& box = player.addComponent<engine::BoxCollider2D>();
     box.size = kPlayerBox;
 
-    auto& shadow = shape(scene, "golge", &player, {110, 22}, {0, -78}, Image::Shape::Ellipse,
-                         Color(0, 0, 0, 0.25f));
-    (void)shadow;
     auto& look = engine::createUiObject(scene, "govde", &player, kPlayerSize);
     picture(scene, "astronot", &look, kPlayerSize,
             emoji(scene, "astronaut-default", Icon::Smile, 256));
@@ -303,10 +300,11 @@ GameObject& enemyItem(Scene& scene) {
     auto& item = engine::createUiObject(scene, spacePlatformController::kEnemyName, nullptr,
                                         {kItemSide, kItemSide});
     trigger(item, {110, 110});
-    auto& glow =
-        shape(scene, "parilti", &item, {kItemSide, kItemSide}, {0, 0}, Image::Shape::Ellipse,
-              Color(look::kError.r, look::kError.g, look::kError.b, 0.28f));
-    (void)glow;
+    // A pale danger bubble in a red rim, so the purple alien reads on the dark sky.
+    shape(scene, "kenar", &item, {kItemSide + 16, kItemSide + 16}, {0, 0}, Image::Shape::Ellipse,
+          Color(look::kError.r, look::kError.g, look::kError.b, 0.75f));
+    shape(scene, "parilti", &item, {kItemSide, kItemSide}, {0, 0}, Image::Shape::Ellipse,
+          Color::hex(0xFFE3E4));
     picture(scene, "uzayli", &item, {128, 128}, emoji(scene, "alien-monster", Icon::Close, 192));
     auto& an = item.addComponent<Animator>();
     AnimationClip wobble(1.0f, true);
@@ -442,7 +440,7 @@ void buildScrollingSpace(Scene& scene, const ActivityScene& parts) {
         auto& stars = scene.createObject(l.name);
         auto& tiles = stars.addComponent<engine::TiledTextureRenderer>();
         tiles.texture = starBandTexture(l.seed, l.count, l.radius);
-        tiles.tiling = {1.6f, 1};
+        tiles.tiling = {0.9f, 1};  // square stars on a 16:9 view
         tiles.sortingOrder = l.order;
         stars.addComponent<decor::BacgroundController>();
         stars.addComponent<decor::BackgroundSlider>().speed = l.speed;
@@ -515,7 +513,7 @@ void buildHud(Scene& scene, const ActivityScene& parts, spacePlatformController&
 
     // Hearts at the top right; the rightmost goes first.
     auto& heartsRow = buildHearts(scene, parts.hud, ctrl.kalpler, 3);
-    placeAt(heartsRow, {1, 1}, {-(3 * 88 + 2 * 14) / 2.0f - 40, -90});
+    placeAt(heartsRow, {1, 1}, {-(3 * 88 + 2 * 14) / 2.0f - 190, -90});
     ctrl.playerCanSprite.clear();
     for (size_t i = ctrl.kalpler.icons.size(); i-- > 0;)
         ctrl.playerCanSprite.push_back(ctrl.kalpler.icons[i]);
