@@ -39,11 +39,11 @@ void zeminKaydir::start() {
 
 void zeminKaydir::update() {
     auto* c = control_ ? control_->getComponent<spacePlatformController>() : nullptr;
-    if (!c || !c->fieldMoves()) return;
+    if (!c || !(always || c->fieldMoves())) return;
     // Children are in the floor's local units; the platforms' speed is in world units.
     const float worldPerLocal = transform().lossyScale().x;
     if (worldPerLocal <= 0) return;
-    const float dx = c->gameSpeed * engine::Time::deltaTime() / worldPerLocal;
+    const float dx = factor * c->gameSpeed * engine::Time::deltaTime() / worldPerLocal;
     for (size_t i = 0; i < gameObject().childCount(); ++i) {
         engine::Transform& t = gameObject().child(i)->transform();
         t.localPosition.x -= dx;

@@ -35,13 +35,17 @@ class platformMove : public engine::Behaviour {
     void update() override;
 };
 
-/// On the floor's craters: moves its children left with the platforms and wraps them round, so
-/// the ground runs by under the character.
+/// On the floor's craters and the star fields: moves its children left with the platforms and
+/// wraps them round, so the ground and the sky run by.
 class zeminKaydir : public engine::Component {
   public:
     const char* typeName() const override { return "zeminKaydir"; }
     /// Children leaving past -wrap come back at +wrap.
     float wrap = 2400;
+    /// Share of the platforms' speed it moves at (1: the floor; less: far stars).
+    float factor = 1;
+    /// Moves before play and behind a tutorial too (the sky); else only with the platforms.
+    bool always = false;
     void start() override;
     void update() override;
 

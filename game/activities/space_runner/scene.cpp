@@ -6,7 +6,6 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/particles.h"
-#include "engine/anim/tiled_texture_renderer.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/texture.h"
@@ -100,29 +99,6 @@ std::string hex(Color c) {
 }
 
 // ---- Pictures drawn here ----
-
-// A stars band on a clear ground that repeats without a seam: each star near an edge is drawn a
-// tile width away as well.
-std::shared_ptr<engine::Texture> starBandTexture(unsigned seed, int count, float maxR) {
-    std::string svg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='1024' height='512'><g fill='#FFFFFF'>";
-    unsigned s = seed;
-    auto next = [&s] {
-        s = s * 1103515245u + 12345u;
-        return static_cast<float>((s >> 8) & 0xFFFF) / 65535.0f;
-    };
-    for (int i = 0; i < count; ++i) {
-        const float x = next() * 1024, y = next() * 512, r = 1.2f + next() * maxR;
-        const float alpha = 0.45f + next() * 0.55f;
-        for (float dx : {-1024.0f, 0.0f, 1024.0f}) {
-            if (x + dx + r < 0 || x + dx - r > 1024) continue;
-            svg += "<circle cx='" + std::to_string(x + dx) + "' cy='" + std::to_string(y) +
-                   "' r='" + std::to_string(r) + "' fill-opacity='" + std::to_string(alpha) + "'/>";
-        }
-    }
-    svg += "</g></svg>";
-    return engine::Texture::fromSvg(svg, 1024);
-}
 
 // The battery gauge at one level: `bars` of five lit in `colour`.
 engine::SpritePtr gaugeSprite(int bars, Color colour, int index) {
@@ -424,26 +400,33 @@ void buildBand(Scene& scene, GameObject* field) {
     trigger(roofTrigger, {6000, 30});
 }
 
-// Two star fields drawn before the canvas (whose flat sky is switched off so the camera's space
-// colour shows around them), scrolled as texture offsets: the far one slower.
+// Two star fields over the space gradient, drifting left with the run: the far one slower. Small
+// dots, each drawn from the shape cache, wrap round past the widest screen.
 void buildScrollingSpace(Scene& scene, const ActivityScene& parts) {
-    if (auto* flat = parts.background->getComponent<Image>()) flat->setEnabled(false);
     struct Layer {
         const char* name;
         unsigned seed;
         int count;
-        float radius, speed;
-        int order;
+        float radius, factor;
     };
-    for (const Layer& l : {Layer{"yildizlarUzak", 11u, 120, 1.6f, 0.01f, -110},
-                           Layer{"yildizlarYakin", 29u, 40, 3.2f, 0.035f, -100}}) {
-        auto& stars = scene.createObject(l.name);
-        auto& tiles = stars.addComponent<engine::TiledTextureRenderer>();
-        tiles.texture = starBandTexture(l.seed, l.count, l.radius);
-        tiles.tiling = {0.9f, 1};  // square stars on a 16:9 view
-        tiles.sortingOrder = l.order;
-        stars.addComponent<decor::BacgroundController>();
-        stars.addComponent<decor::BackgroundSlider>().speed = l.speed;
+    for (const Layer& l : {Layer{"yildizlarUzak", 11u, 46, 3.0f, 0.04f},
+                           Layer{"yildizlarYakin", 29u, 18, 5.5f, 0.12f}}) {
+        auto& stars = makeStretched(scene, l.name, parts.background);
+        unsigned s = l.seed;
+        auto next = [&s] {
+            s = s * 1103515245u + 12345u;
+            return static_cast<float>((s >> 8) & 0xFFFF) / 65535.0f;
+        };
+        for (int i = 0; i < l.count; ++i) {
+            const float r = l.radius * (0.6f + 0.4f * next());
+            const float x = -1200 + next() * 2400, y = -560 + next() * 1120;
+            shape(scene, std::string(l.name) + std::to_string(i), &stars, {2 * r, 2 * r}, {x, y},
+                  Image::Shape::Ellipse, Color(1, 1, 1, 0.55f + 0.45f * next()));
+        }
+        auto& drift = stars.addComponent<zeminKaydir>();
+        drift.factor = l.factor;
+        drift.always = true;
+        drift.wrap = 1200;
     }
     // A ringed planet and a moon far away, drifting slowly.
     auto& planet = engine::createUiObject(scene, "gezegen", parts.background, {300, 300});
