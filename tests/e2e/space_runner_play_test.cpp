@@ -205,7 +205,7 @@ TEST(SpaceRunnerPlay, CatchingTheSpokenWordsPicturesScoresTenEachWhileTheBattery
     EXPECT_GE(o.gauges.size(), 2u) << "the gauge went down as it drained";
 }
 
-TEST(SpaceRunnerPlay, AvoidingTheWordsPictureLosesTheThreeHeartsWithNoPoints) {
+TEST(SpaceRunnerPlay, AvoidingTheWordsPictureLosesTheThreeHeartsWithHardlyAPoint) {
     Outcome o = play("1024x768", false, "bad");
     fprintf(stderr, "DBG catches %d lost %d end %d score %s gauges %zu\n", o.catches, o.heartsLost,
             o.heartsAtEnd, o.score.c_str(), o.gauges.size());

@@ -28,6 +28,7 @@ ActivityTraits runnerTraits(const ActivityKind& kind) {
     t.scoreDisplay = ScoreDisplay::LabelZeroBelowOne;
     t.confettiScale = 1;
     t.starsScale = 1;
+    t.setsSoruSayisi = false;  // the run has no question count: its score is the points
     return t;
 }
 
