@@ -2,6 +2,8 @@
 // a moon floor and an energy ceiling, the astronaut, four kinds of floating platforms with three
 // item slots each, the picture, alien and battery items, the battery gauge with its countdown,
 // the points, the hearts, the word's repeat button and the runner's tutorial.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/anim/animator.h"
