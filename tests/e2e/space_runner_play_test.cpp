@@ -86,7 +86,8 @@ Outcome play(const std::string& size, bool well, const std::string& shotPrefix) 
     auto args = server.gameArgs();
     args.insert(args.end(), {"--seed", "4", "--size", size, "--seconds", "900"});
     e2e::StreamedKelime k(box, args);
-    k.sendScript(e2e::scriptFile("space_runner_open.jsonl", {{"OUT", shotDir}}));
+    k.sendScript(
+        e2e::scriptFile("space_runner_open.jsonl", {{"OUT", shotDir}, {"TAG", shotPrefix}}));
 
     const auto words = wordOfSound();
     std::map<std::string, double> tapped;  // item (name and height) -> game time of its jump
