@@ -156,6 +156,19 @@ TEST_F(SpaceRunnerTest, AMenuOpenedBeforePlayStartsNoClock) {
     EXPECT_FLOAT_EQ(ctrl().bataryaPower, 100);
 }
 
+TEST_F(SpaceRunnerTest, NothingComesNorDrainsWhileTheTutorialExplains) {
+    Settings::instance().setInt(game::settingsKey::tutorialSpacePlatform, 0);
+    open();
+    play();
+    run(3);
+    EXPECT_TRUE(platforms().empty());
+    EXPECT_FLOAT_EQ(ctrl().bataryaPower, 100);
+    tap("tutorialGec");
+    ASSERT_TRUE(runUntil([&] { return platforms().size() == 1; }, 2));
+    run(1);
+    EXPECT_LT(ctrl().bataryaPower, 100);
+}
+
 TEST_F(SpaceRunnerTest, ThePlatformsKeepTheSpeedTheyWereMadeWith) {
     open();
     ctrl().gameTime = 23;
