@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/options.h"
 #include "app/scenes.h"
@@ -71,6 +74,12 @@ void syncOutputSize(SDL_Window* window, Renderer& renderer) {
 
 int main(int argc, char** argv) {
     auto programStart = Clock::now();
+#if defined(__GLIBC__)
+    // One heap for every thread: the loaders' and the network's threads would each keep an
+    // arena of their own holding freed picture and reply buffers (about 20 MB in an activity).
+    // They allocate in few, large blocks, so sharing the lock costs nothing measurable.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     Options opts;
     if (auto err = parseOptions(argc, argv, opts); !err.empty()) return usage(err);
     if (opts.help) {

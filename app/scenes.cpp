@@ -14,6 +14,7 @@
 #include "game/catalogue/scenes.h"
 #include "game/menu/menu_placeholder.h"
 #include "game/menu/menu_scenes.h"
+#include "game/speech/speech_scenes.h"
 
 // Each game folder registers its scenes here with one call (add yours on its own line, in the
 // order of building: catalogue, menu, activities).
@@ -24,6 +25,7 @@ void registerScenes() {
     game::registerPlaceholderMenu();
     game::registerMenuScenes();
     game::registerActivityKinds();
+    game::registerSpeechScenes();
 }
 
 std::string firstSceneName() {

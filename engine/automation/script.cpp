@@ -59,7 +59,12 @@ std::string checkCommand(const std::string& kind, const Json& o) {
     if (kind == "tapAt")
         return v.is_array() && v.size() == 2 && isNumber(v[0]) && isNumber(v[1]) ? ""
                                                                                  : "wants [x, y]";
-    if (kind == "press" || kind == "release") return isTarget(v) ? "" : "wants an object name";
+    if (kind == "press" || kind == "release") {
+        if (isTarget(v)) return "";
+        return v.is_array() && v.size() == 2 && isNumber(v[0]) && isNumber(v[1])
+                   ? ""
+                   : "wants an object name or [x, y]";
+    }
     if (kind == "drag") {
         if (!isTarget(v)) return "wants an object name";
         if (!o.contains("to")) return "wants \"to\": NAME or [x, y]";
@@ -297,15 +302,21 @@ bool ScriptRunner::step(const ScriptCommand& c) {
         return true;  // the next command starts a frame after the release
     }
     if (k == "press" || k == "release") {
-        GameObject* g = target(v, why);
-        if (!g) {
-            fail(c, k + ": " + why);
-            return false;
-        }
-        auto p = host_.screenCenter(*g);
-        if (!p) {
-            fail(c, k + ": " + g->name + " has no place on screen");
-            return false;
+        std::optional<Vec2> p;
+        if (v.is_array()) {
+            // At screen pixels: a press of the pointer already held moves it there.
+            p = Vec2{v[0].get<float>(), v[1].get<float>()};
+        } else {
+            GameObject* g = target(v, why);
+            if (!g) {
+                fail(c, k + ": " + why);
+                return false;
+            }
+            p = host_.screenCenter(*g);
+            if (!p) {
+                fail(c, k + ": " + g->name + " has no place on screen");
+                return false;
+            }
         }
         host_.pointer(k == "press" ? 0 : 2, *p);
         return true;

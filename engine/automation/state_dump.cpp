@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/anim/animator.h"
+#include "engine/anim/line_renderer.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene_manager.h"
@@ -146,6 +147,14 @@ json objectJson(GameObject& obj) {
         j["animator"] = {{"state", a->currentState()}, {"time", r3(a->normalizedTime())}};
     if (auto* sl = obj.getComponent<Slider>()) {
         j["slider"] = {{"value", sl->value()}, {"min", sl->minValue()}, {"max", sl->maxValue()}};
+    }
+    if (auto* line = obj.getComponent<LineRenderer>()) {
+        json pts = json::array();
+        for (int i = 0; i < line->positionCount(); ++i) {
+            const Vec2 p = line->worldPoint(i);
+            pts.push_back(json::array({r3(p.x), r3(p.y)}));
+        }
+        j["line"] = {{"enabled", line->enabled()}, {"points", std::move(pts)}};
     }
     if (obj.childCount() > 0) {
         json kids = json::array();

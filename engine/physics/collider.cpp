@@ -19,6 +19,11 @@ void Collider::setTrigger(bool on) {
     changed();
 }
 
+void Collider::setFriction(float f) {
+    friction_ = f;
+    if (fixture_) fixture_->SetFriction(f);
+}
+
 void Collider::changed() {
     if (auto* w = PhysicsWorld::find(scene())) w->colliderChanged(*this);
 }

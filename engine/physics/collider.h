@@ -36,6 +36,11 @@ class Collider : public Component {
     bool isTrigger() const { return isTrigger_; }
     void setTrigger(bool on);
 
+    /// Surface friction (default 0.4; 0 slides freely). A contact mixes both shapes' values, so
+    /// a shape with 0 slides on everything: a character whose walk sets its own velocity.
+    float friction() const { return friction_; }
+    void setFriction(float f);
+
     /// The Rigidbody2D on this object (null: the collider is a static body).
     Rigidbody2D* attachedRigidbody() const;
     /// True if the world point is inside the shape as last synced.
@@ -67,6 +72,7 @@ class Collider : public Component {
   private:
     friend class PhysicsWorld;
     bool isTrigger_ = false;
+    float friction_ = 0.4f;
     bool registered_ = false;
     uint32_t id_ = 0;  // kept for the collider's life, so ignored pairs survive a hide
     int syncedLayer_ = 0;

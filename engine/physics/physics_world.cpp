@@ -291,7 +291,7 @@ bool PhysicsWorld::rebuildFixture(Body& b, Collider& c, bool force) {
         def.shape = &circle;
     }
     def.density = 1;
-    def.friction = 0.4f;
+    def.friction = c.friction_;
     def.restitution = 0;
     def.isSensor = c.isTrigger_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);

@@ -511,6 +511,109 @@ struct Premul {
     }
 };
 
+// The pixel of a shape picture at (px, py), face pixels (y down, the face's top left at 0, 0).
+uint32_t shapePixel(const ShapeKey& k, float px, float py) {
+    const float w = float(k.w), h = float(k.h);
+    const float r = k.radius4 / 4.0f, ow = k.outline4 / 4.0f, lip = k.lip4 / 4.0f;
+    const float sx = k.shadowX4 / 4.0f, sy = k.shadowY4 / 4.0f, blur = k.blur4 / 4.0f;
+    const float faceH = h - lip;
+    Premul c;
+    if (k.shadow & 255) {
+        float sd = sdRoundRect(px - sx, py - sy, 0, 0, w, h, r);
+        float cov;
+        if (blur > 0) {
+            float t = std::clamp((sd + 0.5f * blur) / blur, 0.0f, 1.0f);
+            cov = 1 - t * t * (3 - 2 * t);
+        } else {
+            cov = coverage(sd);
+        }
+        c.over(k.shadow, cov);
+    }
+    float sdFull = k.kind == 12 ? sdEllipse(px, py, w, h) : sdRoundRect(px, py, 0, 0, w, h, r);
+    float full = coverage(sdFull);
+    if (full > 0) {
+        uint32_t fill = k.fill;
+        if (k.gradient) {
+            float t = k.gradient == 1 ? py / std::max(faceH, 1.0f) : px / std::max(w, 1.0f);
+            fill = packColor(Color::lerp(
+                Color::rgba8(k.fill >> 24, (k.fill >> 16) & 255, (k.fill >> 8) & 255, k.fill & 255),
+                Color::rgba8(k.fillTo >> 24, (k.fillTo >> 16) & 255, (k.fillTo >> 8) & 255,
+                             k.fillTo & 255),
+                t));
+        }
+        if (lip > 0) {
+            c.over(k.lip, full);
+            c.over(fill, coverage(sdRoundRect(px, py, 0, 0, w, faceH, r)));
+        } else {
+            c.over(fill, full);
+        }
+        if (ow > 0) {
+            float inner =
+                coverage(sdRoundRect(px, py, ow, ow, w - ow, h - ow, std::max(0.0f, r - ow)));
+            c.over(k.outline, std::max(0.0f, full - inner));
+        }
+    }
+    if (c.a <= 0) return 0;
+    auto b = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return (b(c.a) << 24) | (b(c.r / c.a) << 16) | (b(c.g / c.a) << 8) | b(c.b / c.a);
+}
+
+// Where on the row at `py` every layer covers fully (the outline not at all), so each pixel of
+// [xl, xr] (face pixels) is the same: the rounded rectangle's inside, or an ellipse's without
+// other layers. False when the row has no such part, or a horizontal gradient changes it.
+class DeepInterior {
+  public:
+    explicit DeepInterior(const ShapeKey& k) : k_(k) {
+        const float w = float(k.w), h = float(k.h);
+        const float r = k.radius4 / 4.0f, ow = k.outline4 / 4.0f, lip = k.lip4 / 4.0f;
+        const bool shadow = k.shadow & 255;
+        if (k.gradient == 2) return;
+        if (k.kind == 12) {
+            // Inside the ellipse shrunk by two pixels the distance is below -1.5 everywhere.
+            float minR = 0.5f * std::min(w, h);
+            if (shadow || ow > 0 || lip > 0 || minR <= 2) return;
+            shrink_ = 1 - 2 / minR;
+            ok_ = true;
+            return;
+        }
+        // Where both corner terms of the distance are inside, the distance is the one to the
+        // nearest edge; one pixel more keeps the rounding of the samples out of it.
+        auto inset = [&](float ax0, float ay0, float ax1, float ay1, float need) {
+            x0_ = std::max(x0_, ax0 + need);
+            y0_ = std::max(y0_, ay0 + need);
+            x1_ = std::min(x1_, ax1 - need);
+            y1_ = std::min(y1_, ay1 - need);
+        };
+        x0_ = 0, y0_ = 0, x1_ = w, y1_ = h;
+        inset(0, 0, w, h - lip, std::max(r, 0.5f) + 1);
+        if (ow > 0) inset(0, 0, w, h, ow + std::max(std::max(0.0f, r - ow), 0.5f) + 1);
+        if (shadow) {
+            const float sx = k.shadowX4 / 4.0f, sy = k.shadowY4 / 4.0f, blur = k.blur4 / 4.0f;
+            inset(sx, sy, sx + w, sy + h, std::max(r, blur > 0 ? 0.5f * blur : 0.5f) + 1);
+        }
+        ok_ = x0_ <= x1_ && y0_ <= y1_;
+    }
+
+    bool row(float py, float& xl, float& xr) const {
+        if (!ok_) return false;
+        if (k_.kind != 12) {
+            xl = x0_, xr = x1_;
+            return py >= y0_ && py <= y1_;
+        }
+        const float rx = 0.5f * k_.w, ry = 0.5f * k_.h, ny = (py - ry) / ry;
+        float q = shrink_ * shrink_ - ny * ny;
+        if (q <= 0) return false;
+        float half = rx * std::sqrt(q);
+        xl = rx - half, xr = rx + half;
+        return true;
+    }
+
+  private:
+    const ShapeKey& k_;
+    bool ok_ = false;
+    float x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, shrink_ = 0;
+};
+
 // The picture's pixels [x0, x0 + tw) x [y0, y0 + th) (its margin included); tw, th of 0: all.
 SDL_Surface* rasterShape(const ShapeKey& k, int margin, int x0 = 0, int y0 = 0, int tw = 0,
                          int th = 0) {
@@ -518,63 +621,24 @@ SDL_Surface* rasterShape(const ShapeKey& k, int margin, int x0 = 0, int y0 = 0, 
     if (th <= 0) th = k.h + 2 * margin;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    const float w = float(k.w), h = float(k.h);
-    const float r = k.radius4 / 4.0f, ow = k.outline4 / 4.0f, lip = k.lip4 / 4.0f;
-    const float sx = k.shadowX4 / 4.0f, sy = k.shadowY4 / 4.0f, blur = k.blur4 / 4.0f;
-    const bool shadow = (k.shadow & 255) != 0;
-    const bool ellipse = k.kind == 12;
-    const float faceH = h - lip;
+    // Inside the deep part a row is one value: worked out once, not per pixel.
+    const DeepInterior deep(k);
+    const float offset = 0.5f - margin;
     for (int y = 0; y < th; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-        float py = y0 + y + 0.5f - margin;
-        for (int x = 0; x < tw; ++x) {
-            float px = x0 + x + 0.5f - margin;
-            Premul c;
-            if (shadow) {
-                float sd = sdRoundRect(px - sx, py - sy, 0, 0, w, h, r);
-                float cov;
-                if (blur > 0) {
-                    float t = std::clamp((sd + 0.5f * blur) / blur, 0.0f, 1.0f);
-                    cov = 1 - t * t * (3 - 2 * t);
-                } else {
-                    cov = coverage(sd);
-                }
-                c.over(k.shadow, cov);
-            }
-            float sdFull = ellipse ? sdEllipse(px, py, w, h) : sdRoundRect(px, py, 0, 0, w, h, r);
-            float full = coverage(sdFull);
-            if (full > 0) {
-                uint32_t fill = k.fill;
-                if (k.gradient) {
-                    float t = k.gradient == 1 ? py / std::max(faceH, 1.0f) : px / std::max(w, 1.0f);
-                    fill =
-                        packColor(Color::lerp(Color::rgba8(k.fill >> 24, (k.fill >> 16) & 255,
-                                                           (k.fill >> 8) & 255, k.fill & 255),
-                                              Color::rgba8(k.fillTo >> 24, (k.fillTo >> 16) & 255,
-                                                           (k.fillTo >> 8) & 255, k.fillTo & 255),
-                                              t));
-                }
-                if (lip > 0) {
-                    c.over(k.lip, full);
-                    c.over(fill, coverage(sdRoundRect(px, py, 0, 0, w, faceH, r)));
-                } else {
-                    c.over(fill, full);
-                }
-                if (ow > 0) {
-                    float inner = coverage(
-                        sdRoundRect(px, py, ow, ow, w - ow, h - ow, std::max(0.0f, r - ow)));
-                    c.over(k.outline, std::max(0.0f, full - inner));
-                }
-            }
-            uint32_t px32 = 0;
-            if (c.a > 0) {
-                auto b = [](float v) {
-                    return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-                };
-                px32 = (b(c.a) << 24) | (b(c.r / c.a) << 16) | (b(c.g / c.a) << 8) | b(c.b / c.a);
-            }
-            row[x] = px32;
+        float py = y0 + y + offset;
+        int runFrom = tw, runTo = tw;  // [runFrom, runTo): the deep run of this row
+        float xl = 0, xr = 0;
+        if (deep.row(py, xl, xr)) {
+            runFrom = std::clamp(int(std::ceil(xl - x0 - offset)), 0, tw);
+            runTo = std::clamp(int(std::floor(xr - x0 - offset)) + 1, runFrom, tw);
         }
+        for (int x = 0; x < runFrom; ++x) row[x] = shapePixel(k, x0 + x + offset, py);
+        if (runFrom < runTo) {
+            uint32_t v = shapePixel(k, x0 + runFrom + offset, py);
+            std::fill(row + runFrom, row + runTo, v);
+        }
+        for (int x = runTo; x < tw; ++x) row[x] = shapePixel(k, x0 + x + offset, py);
     }
     return s;
 }

@@ -1,12 +1,19 @@
 #include "game/activities/kinds.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/core/scene_manager.h"
 #include "game/activities/card_memory/controller.h"
+#include "game/activities/cargo/controller.h"
 #include "game/activities/drone_quiz/controller.h"
 #include "game/activities/matching/controller.h"
+#include "game/activities/platformer/controller.h"
+#include "game/activities/sentence/controller.h"
+#include "game/activities/slingshot/controller.h"
 #include "game/activities/space_runner/controller.h"
+#include "game/activities/space_word/controller.h"
 #include "game/activities/word_board/controller.h"
 #include "game/activity/placeholder_scene.h"
 #include "game/catalogue/settings_keys.h"
@@ -49,28 +56,28 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"memo", "Cümle Kurma", "C", "#FF5A5F"},
      key::heceCumleTutorial,
-     nullptr},
+     sentence::buildScene},
     {"KKW01",
      kPictureSoundText,
      0,
      1,
      {"package", "Kargo", "K", "#C85A17"},
      key::kargoTutorial,
-     nullptr},
+     cargo::buildScene},
     {"PGG02",
      kPictureSoundText,
      0,
      1,
      {"brick", "Platform", "P", "#5CC24A"},
      key::marioPlatformTutorial,
-     nullptr},
+     platformer::buildScene},
     {"SR01",
      kPictureSoundText,
      0,
      1,
      {"bullseye", "Sapan", "S", "#FF5A5F"},
      key::tutorialSlingShot,
-     nullptr},
+     slingshot::buildScene},
     {"PGG01",
      kPictureSoundText,
      0,
@@ -84,7 +91,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"ringed-planet", "Uzay Kelime", "U", "#8B5CF6"},
      key::spaceWordTutorial,
-     nullptr},
+     space_word::buildScene},
     {"HSS01",
      kPictureSoundText,
      0,
@@ -101,7 +108,21 @@ const std::array<ActivityKind, 11> kKinds{{
      word_board::buildScene},
 }};
 
+std::vector<const ActivityKind*>& addedKinds() {
+    static std::vector<const ActivityKind*> rows;
+    return rows;
+}
+
 }  // namespace
+
+ScopedActivityKind::ScopedActivityKind(const ActivityKind& row) : row_(row) {
+    addedKinds().push_back(&row_);
+}
+
+ScopedActivityKind::~ScopedActivityKind() {
+    auto& rows = addedKinds();
+    rows.erase(std::remove(rows.begin(), rows.end(), &row_), rows.end());
+}
 
 std::span<const ActivityKind> activityKinds() {
     return kKinds;
@@ -110,6 +131,8 @@ std::span<const ActivityKind> activityKinds() {
 const ActivityKind* findActivityKind(std::string_view code) {
     for (const auto& k : kKinds)
         if (code == k.code) return &k;
+    for (const ActivityKind* k : addedKinds())
+        if (code == k->code) return k;
     return nullptr;
 }
 

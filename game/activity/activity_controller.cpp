@@ -265,12 +265,14 @@ void ActivityController::muzikKapat() {
 // ---- Leaving ----
 
 void ActivityController::anaMenu() {
+    beforeLeave();
     Time::setTimeScale(1);
     setMenuCover(false);
     engine::SceneManager::load("menu");
 }
 
 void ActivityController::retryGame() {
+    beforeLeave();
     Time::setTimeScale(1);
     setMenuCover(false);
     engine::SceneManager::load(traits_.sceneName);

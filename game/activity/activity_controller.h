@@ -172,6 +172,8 @@ class ActivityController : public engine::Behaviour {
     virtual void beforeResume() {}
     /// A per-question countdown ran out.
     virtual void onQuestionTimeUp() {}
+    /// First step of anaMenu and retryGame, before the scene changes.
+    virtual void beforeLeave() {}
 
     // ---- Steps of the end a kind may replace ----
 

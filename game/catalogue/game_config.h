@@ -13,9 +13,9 @@ struct GameConfig {
     std::string projectId = "kelime-demo";
     /// The connectivity probe: any address that answers 2xx when the network is up.
     std::string probeUrl = "https://connectivitycheck.gstatic.com/generate_204";
-    /// The cloud speech recognize endpoint (the API key comes from the catalogue reply, never
-    /// from here).
-    std::string speechUrl = "https://speech.googleapis.com/v1/speech:recognize";
+    /// The cloud speech service's base address for this run (the API key comes from the
+    /// catalogue reply, never from here); empty: the settings value (settingsKey::speechBaseUri).
+    std::string speechUrl;
     /// Seconds allowed to connect, and for a whole request, for the probe and the catalogue.
     double connectTimeoutSec = 10;
     double totalTimeoutSec = 30;

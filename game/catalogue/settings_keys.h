@@ -11,6 +11,10 @@ inline constexpr const char* kq4IlkGiris = "kq4IlkGiris";
 /// int, default 1: the speech recognizer the content server chose.
 inline constexpr const char* selectPlugin = "selectPlugin";
 inline constexpr int selectPluginDefault = 1;
+/// text, default the loopback stand-in: the cloud speech service's base address (an app
+/// option, --speech-url, takes its place for a run).
+inline constexpr const char* speechBaseUri = "speechBaseUri";
+inline constexpr const char* speechBaseUriDefault = "http://127.0.0.1:8091/";
 /// text: "sesAcik" (music on) or "sesKapat" (music off); empty until first set.
 inline constexpr const char* kq4Ses = "kq4Ses";
 /// text, default "menu": the scene the loading scene opens.

@@ -17,6 +17,8 @@ TEST(ScriptParse, AcceptsEveryCommandForm) {
 {"tapAt": [640, 360]}
 {"press": "card"}
 {"release": "card"}
+{"press": [300, 400]}
+{"release": [310.5, 390]}
 {"drag": "apple", "to": "slot", "seconds": 0.4}
 {"drag": "apple", "to": [10, 20]}
 {"key": "Escape", "seconds": 0.1}
@@ -30,10 +32,10 @@ TEST(ScriptParse, AcceptsEveryCommandForm) {
 )";
     auto p = parseScript(text);
     EXPECT_EQ(p.error, "");
-    ASSERT_EQ(p.commands.size(), 20u);
+    ASSERT_EQ(p.commands.size(), 22u);
     EXPECT_EQ(p.commands.front().line, 2);
     EXPECT_EQ(p.commands.back().kind, "quit");
-    EXPECT_EQ(p.commands.back().line, 22);
+    EXPECT_EQ(p.commands.back().line, 24);
 }
 
 TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
@@ -54,6 +56,7 @@ TEST(ScriptParse, BadLinesNameTheLineAndTheFault) {
         {"{\"set\": {\"k\": [1]}}", "line 2: set value of k must be an int or a text"},
         {"{\"quit\": false}", "line 2: quit wants true"},
         {"{\"tapAt\": [1]}", "line 2: tapAt wants [x, y]"},
+        {"{\"press\": [1, \"a\"]}", "line 2: press wants an object name or [x, y]"},
     };
     for (auto& c : cases) {
         auto p = parseScript(std::string("{\"wait\": 0}\n") + c.line + "\n");

@@ -63,6 +63,25 @@ TEST_F(DynamicsTest, FallingBodyLandsOnStaticFloorWithOneCollisionEnter) {
     EXPECT_LT(crate.transform().position().y, 1.0f);
 }
 
+// A shape with no friction slides on a floor that has the default; the default grips.
+TEST_F(DynamicsTest, FrictionOfEitherShapeDecidesTheSlide) {
+    box("floor", {0, 0}, {100, 1});
+    float slid[2];
+    for (int i = 0; i < 2; ++i) {
+        auto& crate = box(i ? "slider" : "gripper", {0, 1.0f});
+        auto& rb = crate.addComponent<Rigidbody2D>();
+        if (i) crate.getComponent<BoxCollider2D>()->setFriction(0);
+        steps(10);
+        rb.setVelocity({3, 0});
+        steps(25);
+        slid[i] = rb.velocity().x;
+        scene->destroy(crate);
+        steps(1);
+    }
+    EXPECT_LT(slid[0], 2.0f) << "the default friction slows it";
+    EXPECT_NEAR(slid[1], 3.0f, 1e-3) << "no friction, no loss";
+}
+
 // Kinematic bodies move by velocity, ignore gravity, and write their position back; switched to
 // dynamic at run time they fall. Gravity scale and frozen rotation hold on dynamic bodies.
 TEST_F(DynamicsTest, KinematicFlagAtRunTimeAndVelocityDrivenMotion) {

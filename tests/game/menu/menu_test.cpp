@@ -51,6 +51,9 @@ fc::questionsModel question(const std::string& key, bool picture, bool sound, bo
     return q;
 }
 
+/// The code of a kind the tests add to the table without a scene of its own.
+constexpr const char* kNoSceneCode = "YOK01";
+
 fc::csmModel activity(const std::string& name, const std::string& key, const std::string& code,
                       std::vector<fc::questionsModel> qs = {}) {
     fc::csmModel c;
@@ -80,7 +83,7 @@ class Menu : public Loopback {
         a.name = "Hayvanlar";
         a.csms = std::vector<fc::csmModel>{
             activity("Renkler", "K7", "MGL01"), activity("Bilinmeyen", "K8", "XYZ99"),
-            activity("Resimler", "K9", "VL01"), activity("Cümleler", "K10", "COW01")};
+            activity("Resimler", "K9", "VL01"), activity("Cümleler", "K10", kNoSceneCode)};
         fc::unitsModel b;
         b.name = "Meyveler";
         b.csms = std::vector<fc::csmModel>{activity("Elma", "E1", "HWL01")};
@@ -540,7 +543,18 @@ TEST_F(Menu, OutdatedFilesOpenOfflineButMissingOnesWarn) {
 // A kind with no scene yet (or an unknown code) is shown locked, by its name only, and a tap on
 // it downloads nothing and opens nothing.
 TEST_F(Menu, KindsWithoutASceneAreLockedAndDownloadNothing) {
+    // Every real kind may have its scene by now: the locked one is a row of the test's own, with
+    // questions that would otherwise be downloaded.
+    game::ScopedActivityKind noScene({.code = kNoSceneCode,
+                                      .needs = {false, true, true},
+                                      .exactQuestionCount = 0,
+                                      .minimumToPlay = 1,
+                                      .art = {},
+                                      .tutorialKey = "",
+                                      .build = nullptr});
     setQuestions("MGL01", {question("q1", true, true, true), question("q2", true, true, true)});
+    (*(*fc::proje->units)[0].csms)[3].questions = std::vector<fc::questionsModel>{
+        question("s1", false, true, true), question("s2", false, true, true)};
     auto& m = openMenu();
     m.uniteButton(*m.uniteButtonList[0]);
     frames(120);
