@@ -12,6 +12,7 @@
 #include "game/activities/platformer/controller.h"
 #include "game/activities/sentence/controller.h"
 #include "game/activities/slingshot/controller.h"
+#include "game/activities/space_runner/controller.h"
 #include "game/activities/space_word/controller.h"
 #include "game/activities/voice_answer/controller.h"
 #include "game/activities/word_board/controller.h"
@@ -84,7 +85,7 @@ const std::array<ActivityKind, 11> kKinds{{
      1,
      {"rocket", "Uzay Koşusu", "U", "#1B2440"},
      key::tutorialSpacePlatform,
-     nullptr},
+     space_runner::buildScene},
     {"SWR01",
      kSoundText,
      0,
