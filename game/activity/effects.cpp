@@ -111,6 +111,27 @@ engine::Template cardBurstTemplate(bool right) {
     return burstTemplate(right ? "correctFX" : "wrongFX", s, right ? 70 : 40);
 }
 
+engine::Template dustTemplate(std::string name, const Dust& dust, int sortingOrder) {
+    engine::ParticleSettings s;
+    s.count = dust.count;
+    s.lifetimeMin = 0.45f;
+    s.lifetimeMax = 0.9f;
+    s.speedMin = 85;
+    s.speedMax = 235;
+    s.spreadDeg = 360;
+    s.gravity = {0, -160};
+    s.drag = 2;
+    s.sizeMin = dust.size * 0.65f;
+    s.sizeMax = dust.size * 1.35f;
+    s.endSizeFactor = dust.endSize;
+    s.palette = dust.palette;
+    s.startTint = engine::Color(1, 1, 1, 0.95f);
+    s.shape = engine::ParticleShape::Circle;
+    s.emission = engine::EmissionShape::Circle;
+    s.emissionRadius = dust.radius;
+    return burstTemplate(std::move(name), s, sortingOrder);
+}
+
 engine::Template heartBurstTemplate() {
     engine::ParticleSettings s;
     s.count = 16;

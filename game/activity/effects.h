@@ -23,6 +23,16 @@ engine::Template sparkleTemplate();
 engine::Template cardBurstTemplate(bool right);
 /// Red pieces flying out of a lost heart, in world units (a root effect).
 engine::Template heartBurstTemplate();
+/// Dust thrown up around a point, in reference units: a crate opening, a ball landing, a stone
+/// support falling. Each kind gives its colours and how big and how many.
+struct Dust {
+    std::vector<engine::Color> palette;
+    float size = 24;  // a particle's start size across, give or take a third
+    int count = 16;
+    float endSize = 0.4f;  // what a particle ends at, times its start size (above 1: puffs)
+    float radius = 40;     // the particles start this far round the point
+};
+engine::Template dustTemplate(std::string name, const Dust& dust, int sortingOrder = 45);
 /// Any burst from `settings`, named `name`, drawn at `sortingOrder` in its layer.
 engine::Template burstTemplate(std::string name, engine::ParticleSettings settings,
                                int sortingOrder = 0);

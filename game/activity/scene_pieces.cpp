@@ -229,7 +229,8 @@ GameObject& buildPlayPanel(Scene& scene, const ActivityScene& parts, ActivityCon
     AnimationClip leave(0.35f);
     leave.scale({{0, {1, 1, 1}}, {0.1f, {1.06f, 1.06f, 1}}, {0.35f, {0, 0, 1}, Ease::In}});
     leave.active({{0, true}, {0.35f, false}});
-    an.addState("play", leave);
+    // Leaves by the state the controller plays on it ("play" unless the kind names another).
+    an.addState(ctrl.traits().playPanelState, leave);
 
     ctrl.playPanel = &panel;
     ctrl.playbutton = &play.gameObject();

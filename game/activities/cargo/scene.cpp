@@ -101,27 +101,6 @@ GameObject& buildSlot(Scene& scene) {
     return slot;
 }
 
-// Wood dust when a crate opens, in reference units.
-engine::Template dustTemplate() {
-    engine::ParticleSettings s;
-    s.count = 12;
-    s.lifetimeMin = 0.4f;
-    s.lifetimeMax = 0.8f;
-    s.speedMin = 90;
-    s.speedMax = 220;
-    s.spreadDeg = 360;
-    s.gravity = {0, -120};
-    s.drag = 2.5f;
-    s.sizeMin = 14;
-    s.sizeMax = 26;
-    s.endSizeFactor = 0.3f;
-    s.palette = {Color::hex(0xE8A25A), Color::hex(0xFFF8E7), kWood};
-    s.shape = engine::ParticleShape::Circle;
-    s.emission = engine::EmissionShape::Circle;
-    s.emissionRadius = 50;
-    return burstTemplate("addFX", s, 35);
-}
-
 Image& strip(Scene& scene, const char* name, GameObject* parent, Vec2 size, Vec2 at, Color fill,
              float radius) {
     auto& obj = engine::createUiObject(scene, name, parent, size);
@@ -163,15 +142,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& ctrlObj = scene.createObject("kargoController");
     auto& ctrl = ctrlObj.addComponent<kargoController>(kind);
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
-    GameObject& start =
-        buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Kargo Harfleri"));
-    if (auto* an = start.getComponent<Animator>()) {
-        // This activity names its start panel's leaving state after the panel.
-        AnimationClip leave(0.35f);
-        leave.scale({{0, {1, 1, 1}}, {0.1f, {1.06f, 1.06f, 1}}, {0.35f, {0, 0, 1}, Ease::In}});
-        leave.active({{0, true}, {0.35f, false}});
-        an->addState("playPanel", leave);
-    }
+    buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Kargo Harfleri"));
     GameObject& table = buildGamePanel(scene, parts, ctrl);
     ctrl.canvas = parts.effects;
 
@@ -211,7 +182,11 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.bosObj = [](Scene& s) -> GameObject& { return buildSlot(s); };
     ctrl.correctFX = cardBurstTemplate(true);
     ctrl.worngFX = cardBurstTemplate(false);
-    ctrl.addFX = dustTemplate();
+    // Wood dust when a crate opens.
+    ctrl.addFX = dustTemplate(
+        "addFX",
+        {{engine::Color::hex(0xE8A25A), engine::Color::hex(0xFFF8E7), kWood}, 20, 12, 0.3f, 50},
+        35);
     ctrl.finishFX = sparkleTemplate();
     ctrl.kalpFX = heartBurstTemplate();
 

@@ -171,27 +171,6 @@ GameObject& buildBall(Scene& scene, const engine::Template& poof) {
     return ball;
 }
 
-// Dust and grass thrown up where a ball lands, in reference units.
-engine::Template dustTemplate() {
-    engine::ParticleSettings s;
-    s.count = 16;
-    s.lifetimeMin = 0.4f;
-    s.lifetimeMax = 0.8f;
-    s.speedMin = 90;
-    s.speedMax = 220;
-    s.gravity = {0, -260};
-    s.drag = 1.5f;
-    s.sizeMin = 18;
-    s.sizeMax = 38;
-    s.endSizeFactor = 0.4f;
-    s.palette = {Color::hex(0xC9A27A), Color::hex(0xE3CFB0), look::kGrass, look::kGrassDark};
-    s.startTint = Color(1, 1, 1, 0.95f);
-    s.shape = engine::ParticleShape::Circle;
-    s.emission = engine::EmissionShape::Circle;
-    s.emissionRadius = 24;
-    return burstTemplate("toz", s, 45);
-}
-
 // Two far hills behind the field, paler than the grass in front.
 void buildHills(Scene& scene, GameObject* layer) {
     struct Hill {
@@ -316,7 +295,14 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.correctFx = cardBurstTemplate(true);
     ctrl.wrongFx = cardBurstTemplate(false);
 
-    buildSling(scene, play, preview, dustTemplate());
+    // Dust and grass thrown up where a ball lands.
+    buildSling(scene, play, preview,
+               dustTemplate("toz", {{Color::hex(0xC9A27A), Color::hex(0xE3CFB0), look::kGrass,
+                                     look::kGrassDark},
+                                    28,
+                                    16,
+                                    0.4f,
+                                    24}));
 
     auto& soruAS = scene.createObject("soruAS", &ctrlObj).addComponent<engine::AudioSource>();
     soruAS.setRole(engine::AudioRole::Voice);  // the word waits for the tutorial's voice

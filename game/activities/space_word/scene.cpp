@@ -253,27 +253,6 @@ GameObject& buildWordButton(Scene& scene) {
     return button;
 }
 
-engine::Template dustTemplate() {
-    engine::ParticleSettings s;
-    s.count = 22;
-    s.lifetimeMin = 0.6f;
-    s.lifetimeMax = 1.1f;
-    s.speedMin = 80;
-    s.speedMax = 260;
-    s.spreadDeg = 360;
-    s.gravity = {0, -120};
-    s.drag = 2.2f;
-    s.sizeMin = 40;
-    s.sizeMax = 90;
-    s.endSizeFactor = 1.5f;
-    s.palette = {kStone, Color::hex(0xD6DBE6), kStoneDark};
-    s.startTint = Color(1, 1, 1, 0.95f);
-    s.shape = engine::ParticleShape::Circle;
-    s.emission = engine::EmissionShape::Circle;
-    s.emissionRadius = 50;
-    return burstTemplate("poofFX", s, 45);
-}
-
 // The sky's own pictures: a ringed planet and a moon, away from the HUD's corners.
 void decorateSpace(Scene& scene, const ActivityScene& parts) {
     auto picture = [&](const char* name, const char* slug, Vec2 anchor, Vec2 offset, float side) {
@@ -298,15 +277,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& ctrlObj = scene.createObject("spaceWordController");
     auto& ctrl = ctrlObj.addComponent<spaceWordController>(kind);
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
-    GameObject& start =
-        buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Uzay Köprüsü"));
-    // This activity plays "playPanel" on its start panel: the same shrink as the shared "play".
-    if (auto* an = start.getComponent<Animator>()) {
-        AnimationClip leave(0.35f);
-        leave.scale({{0, {1, 1, 1}}, {0.1f, {1.06f, 1.06f, 1}}, {0.35f, {0, 0, 1}, Ease::In}});
-        leave.active({{0, true}, {0.35f, false}});
-        an->addState("playPanel", leave);
-    }
+    buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Uzay Köprüsü"));
     GameObject& table = buildGamePanel(scene, parts, ctrl);
 
     // Drawn back to front: asteroids, supports, the deck, the astronaut, then the words.
@@ -340,7 +311,9 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     ctrl.gameCanvas = parts.effects;
     ctrl.correctFX = cardBurstTemplate(true);
     ctrl.wrongFX = cardBurstTemplate(false);
-    ctrl.poofFX = dustTemplate();
+    // Stone dust puffing out of a falling support.
+    ctrl.poofFX =
+        dustTemplate("poofFX", {{kStone, Color::hex(0xD6DBE6), kStoneDark}, 65, 22, 1.5f, 50});
     ctrl.answerFxScale = 2 * kReferenceUnit;
     ctrl.poofFxScale = 1.6f * kReferenceUnit;
 

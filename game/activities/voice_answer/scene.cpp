@@ -120,15 +120,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& ctrlObj = scene.createObject("sescontroller");
     auto& ctrl = ctrlObj.addComponent<sescontroller>(kind);
     buildControllerSounds(scene, parts, ctrl, ctrlObj);
-    GameObject& start =
-        buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Sesli Cevap"));
-    // This activity's start panel leaves by the state "playPanel".
-    if (auto* an = start.getComponent<Animator>()) {
-        AnimationClip leave(0.35f);
-        leave.scale({{0, {1, 1, 1}}, {0.1f, {1.06f, 1.06f, 1}}, {0.35f, {0, 0, 1}, Ease::In}});
-        leave.active({{0, true}, {0.35f, false}});
-        an->addState("playPanel", leave);
-    }
+    buildPlayPanel(scene, parts, ctrl, DBMenager::csmsName.value_or("Sesli Cevap"));
     GameObject& table = buildGamePanel(scene, parts, ctrl);
     // The pulse of the play-button confetti in this activity is the template's own.
     ctrl.maxTime = 30;
