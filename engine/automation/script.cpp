@@ -199,6 +199,12 @@ bool ScriptRunner::checkCondition(const Json& c, std::string& found) {
         found = "scene " + SceneManager::activeName();
         return SceneManager::activeName() == c["scene"].get<std::string>();
     }
+    // What a scene shows is settled once its components have started (a controller hides or
+    // moves its objects then): a condition on objects waits for that.
+    if (scene && scene->hasPendingStarts()) {
+        found = "objects of scene " + SceneManager::activeName() + " not started yet";
+        return false;
+    }
     if (c.contains("object")) {
         bool ok = scene && scene->find(c["object"].get<std::string>());
         found =

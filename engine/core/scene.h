@@ -97,6 +97,10 @@ class Scene {
     /// True while the scene is being dropped (nothing new may start).
     bool tearingDown() const { return tearingDown_; }
 
+    /// True while some component still waits for its start (a scene's first frame, or objects
+    /// added since the last update).
+    bool hasPendingStarts() const { return !pendingStart_.empty(); }
+
     // Loop-facing phases, in the order the game loop calls them.
     void runStarts();
     void fixedUpdate(float dtSec);

@@ -19,11 +19,12 @@ using namespace engine;
 namespace {
 
 // Runs `script` on qaFixture until it ends; returns the runner's status.
-ScriptRunner::Status run(const std::string& script, std::string& message, int maxFrames = 2000) {
+ScriptRunner::Status run(const std::string& script, std::string& message, int maxFrames = 2000,
+                         const std::string& sceneName = "qaFixture") {
     Time::resetAll();
     Input::reset();
     qa::registerQaFixture();
-    SceneManager::loadImmediately("qaFixture");
+    SceneManager::loadImmediately(sceneName);
     auto renderer = Renderer::createSoftware(1280, 720);
     ProgramHost host(*renderer);
     auto parsed = parseScript(script);
@@ -72,6 +73,24 @@ TEST_F(Fixture, DragDropsOnTheZone) {
     auto st = run("{\"drag\": \"dragCard\", \"to\": \"dropZone\", \"seconds\": 0.3}\n", msg);
     EXPECT_EQ(st, ScriptRunner::Status::Done) << msg;
     EXPECT_EQ(textOf("dropText"), "bırakıldı");
+}
+
+// Hides its object when it starts, as a controller hides its play button until it is wanted.
+class HideAtStart : public Behaviour {
+  public:
+    void start() override { gameObject().setActive(false); }
+};
+
+TEST_F(Fixture, ObjectsAreLookedForOnlyOnceTheSceneHasStarted) {
+    // On the scene's first frame the object is still active, but its start is about to hide it:
+    // a script that found it then would tap a button that is gone.
+    SceneManager::registerScene(
+        "hideAtStart", [](Scene& s) { s.createObject("playbutton").addComponent<HideAtStart>(); });
+    std::string msg;
+    auto st = run("{\"waitUntil\": {\"object\": \"playbutton\"}, \"timeout\": 0.5}\n", msg, 200,
+                  "hideAtStart");
+    EXPECT_EQ(st, ScriptRunner::Status::Failed);
+    EXPECT_NE(msg.find("no active object"), std::string::npos) << msg;
 }
 
 }  // namespace
