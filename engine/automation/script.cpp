@@ -200,8 +200,8 @@ bool ScriptRunner::checkCondition(const Json& c, std::string& found) {
         return SceneManager::activeName() == c["scene"].get<std::string>();
     }
     // What a scene shows is settled once its components have started (a controller hides or
-    // moves its objects then): a condition on objects waits for that.
-    if (scene && scene->hasPendingStarts()) {
+    // moves its objects then): a condition on objects waits for the scene's first update.
+    if (scene && !scene->hasStarted()) {
         found = "objects of scene " + SceneManager::activeName() + " not started yet";
         return false;
     }

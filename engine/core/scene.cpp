@@ -212,6 +212,7 @@ void Scene::update() {
     for (Component* c : list)
         if (c->isActiveAndEnabled()) c->update();
     for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->afterUpdate();
+    firstUpdateDone_ = true;
 }
 
 void Scene::runCoroutines() {

@@ -97,9 +97,9 @@ class Scene {
     /// True while the scene is being dropped (nothing new may start).
     bool tearingDown() const { return tearingDown_; }
 
-    /// True while some component still waits for its start (a scene's first frame, or objects
-    /// added since the last update).
-    bool hasPendingStarts() const { return !pendingStart_.empty(); }
+    /// True once the scene has run its first update: its components have started (a controller
+    /// has hidden or moved what it does not show yet).
+    bool hasStarted() const { return firstUpdateDone_; }
 
     // Loop-facing phases, in the order the game loop calls them.
     void runStarts();
@@ -132,6 +132,7 @@ class Scene {
     bool anyDestroyed_ = false;
     bool tearingDown_ = false;
     bool dormant_ = false;
+    bool firstUpdateDone_ = false;
     CoroutineScheduler coroutines_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneService>> services_;
     std::vector<SceneService*> serviceOrder_;
