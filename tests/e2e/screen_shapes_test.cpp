@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/e2e/download_server.h"
 #include "tests/e2e/run_kelime.h"
@@ -15,16 +18,50 @@ namespace {
 using nlohmann::json;
 
 struct Activity {
+    const char* unit;  // the menu button of the demo unit that holds it
     const char* button;
     const char* code;
     bool boardStaysInside;     // false where things fly off the screen by design (drones)
     const char* seenTutorial;  // a tutorial marked as heard, so the play HUD shows everything
     const char* mustShow;      // a HUD item that must be on the screen in play
+    // Scenery drawn past the frame's edges on purpose, so that no wider shape shows a gap.
+    std::vector<std::string> pastTheEdges = {};
 };
+// The newer kinds' tutorials are marked as heard, so each run looks at the HUD of play itself
+// and not at a tutorial's panel (the platformer's sits over its bottom controls).
 const Activity kActivities[] = {
-    {"Hafıza Kartları:hayvan-kart:MGL01", "MGL01", true, "", "open"},
-    {"Eşleştir:hayvan-esle:HWL01", "HWL01", true, "", "timeBar"},
-    {"Drone Avı:hayvan-drone:DQQ01", "DQQ01", false, "tutorialDrone", "yonergePanel"},
+    {"Hayvanlar", "Hafıza Kartları:hayvan-kart:MGL01", "MGL01", true, "", "open"},
+    {"Hayvanlar", "Eşleştir:hayvan-esle:HWL01", "HWL01", true, "", "timeBar"},
+    {"Hayvanlar", "Drone Avı:hayvan-drone:DQQ01", "DQQ01", false, "tutorialDrone", "yonergePanel"},
+    {"Okul", "Cümle Kur:okul-cumle:COW01", "COW01", true, "heceCumleTutorial", "timeBar"},
+    {"Meyveler", "Kargo Harfleri:meyve-kargo:KKW01", "KKW01", true, "kargoTutorial", "canlar"},
+    // The brick floor spans the widest shape and the side walls reach far above and below it.
+    {"Meyveler",
+     "Meyve Macerası:meyve-macera:PGG02",
+     "PGG02",
+     true,
+     "marioPlatformTutorial",
+     "jumpBtn",
+     {"zemin", "duvarSol", "duvarSag"}},
+    // The ground, the grass and the far hill run on past both sides.
+    {"Meyveler",
+     "Sapan:meyve-sapan:SR01",
+     "SR01",
+     true,
+     "tutorialSlingShot",
+     "kelimePanel",
+     {"zemin", "cimen", "tepeUzak2"}},
+    // The runner's world scrolls in from the right and out on the left.
+    {"Renkler", "Uzay Koşusu:renk-kosu:PGG01", "PGG01", false, "tutorialSpacePlatform",
+     "durumPanel"},
+    // The bridge's two rocks come in from beyond the screen's sides.
+    {"Renkler",
+     "Uzay Köprüsü:renk-kopru:SWR01",
+     "SWR01",
+     true,
+     "spaceWordTutorial",
+     "sesTekrar",
+     {"solKaya", "sagKaya"}},
 };
 
 std::string shot(const e2e::Sandbox& box, const std::string& name) {
@@ -37,10 +74,9 @@ std::string toPlay(const Activity& a) {
     return std::string(
                "{\"waitUntil\": {\"scene\": \"menu\"}, \"timeout\": 20}\n"
                "{\"wait\": 0.2}\n"
-               "{\"tap\": \"Hayvanlar\"}\n"
-               "{\"wait\": 1.6}\n"
                "{\"tap\": \"") +
-           a.button + "\"}\n{\"waitUntil\": {\"scene\": \"" + a.code +
+           a.unit + "\"}\n{\"wait\": 1.6}\n{\"tap\": \"" + a.button +
+           "\"}\n{\"waitUntil\": {\"scene\": \"" + a.code +
            "\"}, \"timeout\": 30}\n"
            "{\"waitUntil\": {\"object\": \"playbutton\"}, \"timeout\": 5}\n"
            "{\"wait\": 0.5}\n"
@@ -134,7 +170,9 @@ TEST_P(ScreenShapes, TheActivityKeepsItsHudInsideTheScreenWithoutOverlaps) {
             return std::any_of(items.begin(), items.end(),
                                [&](const Box& b) { return b.name == n; });
         };
-        EXPECT_TRUE(has(a.mustShow)) << where << ": no " << a.mustShow;
+        std::string found;
+        for (const Box& b : items) found += " " + b.name;
+        EXPECT_TRUE(has(a.mustShow)) << where << ": no " << a.mustShow << " among" << found;
         EXPECT_TRUE(has("pause") || has("pauseBtn")) << where;
         // The board itself (cards, pictures, the repeat button) is on the screen too.
         if (a.boardStaysInside) {
@@ -142,6 +180,10 @@ TEST_P(ScreenShapes, TheActivityKeepsItsHudInsideTheScreenWithoutOverlaps) {
             ASSERT_TRUE(board);
             std::vector<Box> boardItems;
             hudItems(*board, dump["screen"]["width"], dump["screen"]["height"], boardItems);
+            std::erase_if(boardItems, [&](const Box& b) {
+                return std::find(a.pastTheEdges.begin(), a.pastTheEdges.end(), b.name) !=
+                       a.pastTheEdges.end();
+            });
             EXPECT_FALSE(boardItems.empty());
             expectInside(boardItems, dump["screen"]["width"], dump["screen"]["height"],
                          where + " board");
@@ -149,16 +191,29 @@ TEST_P(ScreenShapes, TheActivityKeepsItsHudInsideTheScreenWithoutOverlaps) {
     }
 }
 
+std::string runName(const ::testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+    std::string n = std::get<0>(info.param);
+    std::replace(n.begin(), n.end(), 'x', '_');
+    return std::string(kActivities[std::get<1>(info.param)].code) + "_" + n;
+}
+
+constexpr int kFirstNewerKind = 3;  // COW01 onwards in the table
+
 INSTANTIATE_TEST_SUITE_P(
     Tablets, ScreenShapes,
     ::testing::Combine(::testing::Values(std::string("1024x768"), std::string("1280x720"),
                                          std::string("2560x1600"), std::string("800x1280")),
-                       ::testing::Values(0, 1, 2)),
-    [](const auto& info) {
-        std::string n = std::get<0>(info.param);
-        std::replace(n.begin(), n.end(), 'x', '_');
-        return std::string(kActivities[std::get<1>(info.param)].code) + "_" + n;
-    });
+                       ::testing::Range(0, kFirstNewerKind)),
+    runName);
+
+// The newer kinds skip 2560x1600: its frame has the 16:10 shape of the upright tablet's turned
+// frame, and drawing it costs as much as the other three runs together.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScreenShapes,
+    ::testing::Combine(::testing::Values(std::string("1024x768"), std::string("1280x720"),
+                                         std::string("800x1280")),
+                       ::testing::Range(kFirstNewerKind, int(std::size(kActivities)))),
+    runName);
 
 TEST(ScreenShapes, APortraitWindowShowsTheTurnedFrameLetterboxed) {
     e2e::Sandbox box("shape-portrait");
