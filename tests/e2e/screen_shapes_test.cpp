@@ -62,6 +62,7 @@ const Activity kActivities[] = {
      "spaceWordTutorial",
      "sesTekrar",
      {"solKaya", "sagKaya"}},
+    {"Hayvanlar", "Söyle Bakalım:hayvan-soyle:HSS01", "HSS01", true, "sesKomuTutorial", "open"},
 };
 
 std::string shot(const e2e::Sandbox& box, const std::string& name) {
