@@ -52,7 +52,8 @@ struct CardInHand : ActivitySceneBench {
         step();
         pointer.y += 40;
         step();
-        ok = card->parent() && card->parent()->name == "Canvas";
+        // A card in hand leaves its row for the layer it is dragged in, in front of the rest.
+        ok = card->parent() && card->parent() != ctrl()->txtItemParent.get();
     }
     ~CardInHand() { Input::reset(); }
     game::matching::eslestirController* ctrl() {
