@@ -11,12 +11,15 @@
 
 #include "engine/core/frame.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
@@ -38,6 +41,7 @@ struct ActivitySceneBench {
     /// project's catalogue.
     bool open(const Choice& c, bool draw, std::function<void(engine::Scene&)> input = {}) {
         using namespace engine;
+        Input::reset();
         const std::string content = KELIME_BUILD_CONTENT_DIR;
         std::ifstream in(content + "/catalogue.json");
         std::stringstream text;
@@ -64,6 +68,7 @@ struct ActivitySceneBench {
     }
 
     ~ActivitySceneBench() {
+        engine::Input::reset();  // a pointer left held would only move in the next round
         engine::SceneManager::shutdown();
         engine::Renderer::setCurrent(nullptr);
         game::firebaseController::proje.reset();
@@ -77,6 +82,29 @@ struct ActivitySceneBench {
         }
     }
 
+    /// A finger held on the screen: after hold(), every frame presses (the first) or moves it to
+    /// `pointer`. Benches that drag pass `[this](engine::Scene&) { feedPointer(); }` to open().
+    engine::Vec2 pointer;
+    void hold(engine::Vec2 at) {
+        pointer = at;
+        holding_ = true;
+        pressed_ = false;
+    }
+    bool holding() const { return holding_; }
+    void feedPointer() {
+        engine::Input::beginFrame();
+        if (!holding_) return;
+        engine::Input::injectPointer(
+            1, pressed_ ? engine::TouchPhase::Moved : engine::TouchPhase::Began, pointer);
+        pressed_ = true;
+    }
+    /// Where the world point `world` is on the screen.
+    engine::Vec2 screenOf(engine::Vec3 world) const {
+        const engine::Vec3 p =
+            engine::Camera::main(*engine::SceneManager::active()).worldToScreen(world);
+        return {p.x, p.y};
+    }
+
     /// The component T on the active scene's object `name`, or null.
     template <class T>
     T* find(const char* name) const {
@@ -84,4 +112,8 @@ struct ActivitySceneBench {
         engine::GameObject* obj = s ? s->find(name) : nullptr;
         return obj ? obj->getComponent<T>() : nullptr;
     }
+
+  private:
+    bool holding_ = false;
+    bool pressed_ = false;
 };

@@ -19,24 +19,13 @@ namespace {
 using namespace engine;
 
 struct CardInHand : ActivitySceneBench {
-    TouchPhase phase = TouchPhase::Began;
-    Vec2 pointer;
-    bool touching = false;
     int frame = 0;
     bool ok = false;
 
     explicit CardInHand(bool draw) {
-        Input::reset();
-        auto feed = [this](Scene&) {
-            Input::beginFrame();
-            if (touching) {
-                Input::injectPointer(1, phase, pointer);
-                phase = TouchPhase::Moved;
-            }
-        };
         if (!open({"Hayvanlar", "Eşleştir", "hayvan-esle", game::settingsKey::tutorialEsbul,
                    "HWL01", game::registerActivityKinds},
-                  draw, feed))
+                  draw, [this](Scene&) { feedPointer(); }))
             return;
         for (int i = 0; i < 30; ++i) step();
         if (auto* c = ctrl()) c->checkPlayable();
@@ -44,18 +33,13 @@ struct CardInHand : ActivitySceneBench {
         GameObject* card = firstWordCard();
         if (!card) return;
         // Press on the card and carry it off; the drag begins past the threshold.
-        const Vec3 at = Camera::main(*SceneManager::active())
-                            .worldToScreen(Vec3(RectTransform::of(*card).worldCenter()));
-        pointer = {at.x, at.y};
-        touching = true;
-        phase = TouchPhase::Began;
+        hold(screenOf(Vec3(RectTransform::of(*card).worldCenter())));
         step();
         pointer.y += 40;
         step();
         // A card in hand leaves its row for the layer it is dragged in, in front of the rest.
         ok = card->parent() && card->parent() != ctrl()->txtItemParent.get();
     }
-    ~CardInHand() { Input::reset(); }
     game::matching::eslestirController* ctrl() {
         return find<game::matching::eslestirController>("control");
     }
@@ -64,13 +48,6 @@ struct CardInHand : ActivitySceneBench {
         return c && c->txtItemParent && c->txtItemParent->childCount() > 0
                    ? c->txtItemParent->child(0)
                    : nullptr;
-    }
-    void step() {
-        runner.run(1.0 / 60, hooks);
-        while (LocalLoads::count() > 0) {
-            MainThread::drain();
-            std::this_thread::yield();
-        }
     }
     void dragFrame() {
         // Two seconds across the picture row and two seconds back.

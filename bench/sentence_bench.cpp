@@ -20,24 +20,13 @@ namespace {
 using namespace engine;
 
 struct CardInHand : ActivitySceneBench {
-    TouchPhase phase = TouchPhase::Began;
-    Vec2 pointer;
-    bool touching = false;
     int frame = 0;
     bool ok = false;
 
     explicit CardInHand(bool draw) {
-        Input::reset();
-        auto feed = [this](Scene&) {
-            Input::beginFrame();
-            if (touching) {
-                Input::injectPointer(1, phase, pointer);
-                phase = TouchPhase::Moved;
-            }
-        };
         if (!open({"Okul", "Cümle Kur", "okul-cumle", game::settingsKey::heceCumleTutorial, "COW01",
                    game::registerActivityKinds},
-                  draw, feed))
+                  draw, [this](Scene&) { feedPointer(); }))
             return;
         for (int i = 0; i < 30; ++i) step();
         if (auto* c = ctrl()) c->checkPlayable();
@@ -45,17 +34,12 @@ struct CardInHand : ActivitySceneBench {
         for (int i = 0; i < 600 && ctrl() && !ctrl()->sureBasladiMi; ++i) step();
         GameObject* card = firstCard();
         if (!card) return;
-        const Vec3 at = Camera::main(*SceneManager::active())
-                            .worldToScreen(Vec3(RectTransform::of(*card).worldCenter()));
-        pointer = {at.x, at.y};
-        touching = true;
-        phase = TouchPhase::Began;
+        hold(screenOf(Vec3(RectTransform::of(*card).worldCenter())));
         step();
         pointer.y += 40;
         step();
         ok = card->parent() && card->parent()->name == "efektKatmani";
     }
-    ~CardInHand() { Input::reset(); }
     game::sentence::heceCumleController* ctrl() {
         return find<game::sentence::heceCumleController>("heceCumleController");
     }

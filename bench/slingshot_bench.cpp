@@ -22,20 +22,17 @@ using namespace engine;
 struct Aiming : ActivitySceneBench {
     bool ok = false;
     int tick = 0;
-    Vec2 pointer;
 
     explicit Aiming(bool draw) {
-        Input::reset();  // a pointer left held by an earlier round would only move
         if (!open({"Meyveler", "Sapan", "meyve-sapan", game::settingsKey::tutorialSlingShot, "SR01",
                    game::registerActivityKinds},
-                  draw, [this](Scene&) { feed(); }))
+                  draw, [this](Scene&) { feedPointer(); }))
             return;
         for (int i = 0; i < 30; ++i) step();
         if (auto* c = ctrl()) c->checkPlayable();
         for (int i = 0; i < 60; ++i) step();  // the first word is asked, both targets open
         if (!ctrl() || !ctrl()->cevapBekleniyor || !sling()) return;
-        pointer = screenOf(sling()->gameObject().transform().position());
-        pressed_ = true;
+        hold(screenOf(sling()->gameObject().transform().position()));
         step();
         ok = sling()->isMouseDown;
     }
@@ -43,16 +40,6 @@ struct Aiming : ActivitySceneBench {
         return find<game::slingshot::silingShotController>("silingShotController");
     }
     game::slingshot::SlingShot* sling() { return find<game::slingshot::SlingShot>("slingShot"); }
-    Vec2 screenOf(Vec3 world) {
-        const Vec3 p = Camera::main(*SceneManager::active()).worldToScreen(world);
-        return {p.x, p.y};
-    }
-    void feed() {
-        if (!pressed_) return;
-        Input::beginFrame();
-        Input::injectPointer(1, began_ ? TouchPhase::Moved : TouchPhase::Began, pointer);
-        began_ = true;
-    }
     void aimFrame() {
         // Around an arc behind the sling, as a pupil looks for the right angle.
         const Vec3 c = sling()->center->transform().position();
@@ -60,12 +47,6 @@ struct Aiming : ActivitySceneBench {
         pointer = screenOf({c.x - 1.8f * std::cos(a), c.y - 1.8f * std::sin(a), 0});
         step();
     }
-
-    ~Aiming() { Input::reset(); }
-
-  private:
-    bool pressed_ = false;
-    bool began_ = false;
 };
 
 void run(benchmark::State& state, bool draw) {

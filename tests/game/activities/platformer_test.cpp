@@ -309,14 +309,7 @@ class PlatformerTest : public ActivityTest {
         game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::marioPlatformTutorial, 1);
     }
-    std::vector<Q> questions(int n, const std::string& stem = "w") {
-        std::vector<Q> qs;
-        for (int i = 1; i <= n; ++i) {
-            const std::string w = stem + std::to_string(i);
-            qs.push_back({w, png(w + ".png"), mp3(w + ".mp3")});
-        }
-        return qs;
-    }
+    std::vector<Q> questions(int n, const std::string& stem = "w") { return numbered(n, stem); }
     void open(std::vector<Q> qs) {
         catalogue({{"Meyveler", "Macera", "macera", "PGG02", std::move(qs)}});
         SceneManager::loadImmediately("PGG02");

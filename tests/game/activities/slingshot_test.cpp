@@ -28,14 +28,7 @@ class SlingshotTest : public ActivityTest {
         game::registerActivityKinds();
         Settings::instance().setInt(game::settingsKey::tutorialSlingShot, 1);
     }
-    std::vector<Q> questions(int n) {
-        std::vector<Q> qs;
-        for (int i = 1; i <= n; ++i) {
-            const std::string w = "w" + std::to_string(i);
-            qs.push_back({w, png(w + ".png"), mp3(w + ".mp3")});
-        }
-        return qs;
-    }
+    std::vector<Q> questions(int n) { return numbered(n); }
     void open(std::vector<Q> qs) {
         catalogue({{"Meyveler", "Sapan", "sapan", "SR01", std::move(qs)}});
         SceneManager::loadImmediately("SR01");

@@ -28,14 +28,8 @@ class SpaceWordTest : public ActivityTest {
         Settings::instance().setInt(game::settingsKey::spaceWordTutorial, 1);
     }
     /// Questions with a sound and a text each (no picture: this activity needs none).
-    std::vector<Q> words(int n) {
-        std::vector<Q> qs;
-        for (int i = 1; i <= n; ++i) {
-            const std::string w = "w" + std::to_string(i);
-            qs.push_back({w, std::nullopt, mp3(w + ".mp3")});
-        }
-        return qs;
-    }
+    // Words with their sounds only: this kind shows no pictures.
+    std::vector<Q> words(int n) { return numbered(n, "w", false); }
     void open(std::vector<Q> qs) {
         catalogue({{"Renkler", "Uzay Köprüsü", "kopru", "SWR01", std::move(qs)}});
         SceneManager::loadImmediately("SWR01");

@@ -111,6 +111,17 @@ class ActivityTest : public ::testing::Test {
                                    std::filesystem::copy_options::overwrite_existing);
         return name;
     }
+    /// `n` complete questions named `stem`1 to `stem`n, each with a real picture (unless
+    /// `pictures` is off) and a real sound of its name.
+    std::vector<Q> numbered(int n, const std::string& stem = "w", bool pictures = true) {
+        std::vector<Q> qs;
+        for (int i = 1; i <= n; ++i) {
+            const std::string w = stem + std::to_string(i);
+            qs.push_back(
+                {w, pictures ? std::optional(png(w + ".png")) : std::nullopt, mp3(w + ".mp3")});
+        }
+        return qs;
+    }
     /// A file that is no picture and no sound.
     std::string junk(const std::string& name) {
         std::ofstream(dir / name) << "not media";
