@@ -2,12 +2,10 @@
 
 #include <flite/flite.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_player.h"
@@ -15,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
+#include "engine/platform/job_threads.h"
 #include "game/speech/sphinx_decoder.h"
 
 extern "C" cst_voice* register_cmu_us_slt(const char* voxdir);
@@ -27,48 +26,20 @@ namespace {
 // Longest on-device recording: the press is held for a word or two.
 constexpr int kMaxListenSec = 10;
 
-// One thread running jobs in the order given. Jobs count as local loads, so a headless frame
-// waits for them and a scripted run sees the same frames whatever the machine's speed.
+// One thread running jobs in the order given (PocketSphinx and flite are used from one thread
+// each). Jobs count as local loads, so a headless frame waits for them and a scripted run sees
+// the same frames whatever the machine's speed.
 class Worker {
   public:
-    ~Worker() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) thread_.join();
-    }
     void post(std::function<void()> job) {
         engine::LocalLoads::add();
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-        }
-        wake_.notify_one();
+        // Counted off once the job has run, or when it is dropped unrun at shutdown.
+        std::shared_ptr<void> counted(nullptr, [](void*) { engine::LocalLoads::remove(); });
+        thread_.run([job = std::move(job), counted] { job(); });
     }
 
   private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return quit_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-            engine::LocalLoads::remove();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool quit_ = false;
-    std::thread thread_;
+    engine::JobThreads thread_{1};
 };
 
 bool isEnglish(const std::string& code) {
@@ -80,7 +51,7 @@ bool isEnglish(const std::string& code) {
 class OnDeviceSpeech : public SpeechPlugin {
   public:
     ~OnDeviceSpeech() override {
-        // The workers finish their jobs before the state they write to goes.
+        // The workers stop (a running job finishes) before the rest of the plugin goes.
         recognizer_.reset();
         synthesizer_.reset();
     }
