@@ -13,11 +13,13 @@
 
 namespace e2e {
 
-class ContentServerProcess {
+/// A stand-in server of the build (tools/`tool`) as a child process with `args`: it prints
+/// "listening on http://..." on its first line, its log goes to `logPath`. baseUrl() is empty
+/// when it did not come up.
+class ServerProcess {
   public:
-    /// Starts the server with `extra` options; baseUrl() is empty when it did not come up.
-    ContentServerProcess(const std::string& logPath, std::vector<std::string> extra = {})
-        : logPath_(logPath) {
+    ServerProcess(const std::string& tool, std::vector<std::string> args,
+                  const std::string& logPath) {
         int out[2];
         if (::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -26,10 +28,7 @@ class ContentServerProcess {
             FILE* log = std::fopen(logPath.c_str(), "w");
             if (log) ::dup2(fileno(log), 2);
             ::close(out[0]);
-            std::vector<std::string> args = {
-                std::string(KELIME_BINARY_DIR) + "/tools/kelime-content-server", "--root",
-                std::string(KELIME_BINARY_DIR) + "/content", "--port", "0"};
-            args.insert(args.end(), extra.begin(), extra.end());
+            args.insert(args.begin(), std::string(KELIME_BINARY_DIR) + "/tools/" + tool);
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -46,14 +45,30 @@ class ContentServerProcess {
         }
         if (f) std::fclose(f);
     }
-    ~ContentServerProcess() {
+    ~ServerProcess() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             int st = 0;
             ::waitpid(pid_, &st, 0);
         }
     }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    /// The address it listens on, without a trailing slash.
     const std::string& baseUrl() const { return base_; }
+
+  private:
+    std::string base_;
+    pid_t pid_ = -1;
+};
+
+class ContentServerProcess {
+  public:
+    /// Starts the server with `extra` options; baseUrl() is empty when it did not come up.
+    ContentServerProcess(const std::string& logPath, std::vector<std::string> extra = {})
+        : logPath_(logPath),
+          server_("kelime-content-server", withRoot(std::move(extra)), logPath) {}
+    const std::string& baseUrl() const { return server_.baseUrl(); }
     /// Lines of the request log that contain `needle`.
     int logLines(const std::string& needle) const {
         std::ifstream in(logPath_);
@@ -64,14 +79,20 @@ class ContentServerProcess {
     }
     /// The options that point the game at this server.
     std::vector<std::string> gameArgs() const {
-        return {"--server",    base_,         "--project-id",
-                "kelime-demo", "--probe-url", base_ + "/generate_204"};
+        const std::string& base = server_.baseUrl();
+        return {"--server",    base,          "--project-id",
+                "kelime-demo", "--probe-url", base + "/generate_204"};
     }
 
   private:
+    static std::vector<std::string> withRoot(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--root", std::string(KELIME_BINARY_DIR) + "/content",
+                                         "--port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
     std::string logPath_;
-    std::string base_;
-    pid_t pid_ = -1;
+    ServerProcess server_;
 };
 
 }  // namespace e2e

@@ -27,54 +27,20 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKey = "e2e-speech-key";
 
-// The stand-in cloud speech service, on a free loopback port.
+// The stand-in cloud speech service, on a free loopback port; its address ends with "/".
 class SpeechServerProcess {
   public:
-    explicit SpeechServerProcess(const std::string& logPath) {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            if (FILE* log = std::fopen(logPath.c_str(), "w")) ::dup2(fileno(log), 2);
-            ::close(out[0]);
-            std::vector<std::string> args = {
-                std::string(KELIME_BINARY_DIR) + "/tools/kelime-speech-server",
-                "--content",
-                std::string(KELIME_BINARY_DIR) + "/content",
-                "--key",
-                kKey,
-                "--port",
-                "0"};
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* f = ::fdopen(out[0], "r");
-        char line[512];
-        if (f && std::fgets(line, sizeof line, f)) {
-            std::string l = line;
-            auto at = l.find("http://");
-            if (at != std::string::npos)
-                base_ = l.substr(at, l.find_last_not_of("\r\n") + 1 - at) + "/";
-        }
-        if (f) std::fclose(f);
-    }
-    ~SpeechServerProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int st = 0;
-            ::waitpid(pid_, &st, 0);
-        }
-    }
+    explicit SpeechServerProcess(const std::string& logPath)
+        : server_("kelime-speech-server",
+                  {"--content", std::string(KELIME_BINARY_DIR) + "/content", "--key", kKey,
+                   "--port", "0"},
+                  logPath),
+          base_(server_.baseUrl().empty() ? "" : server_.baseUrl() + "/") {}
     const std::string& baseUrl() const { return base_; }
 
   private:
+    e2e::ServerProcess server_;
     std::string base_;
-    pid_t pid_ = -1;
 };
 
 std::string clip(const std::string& word, const std::string& voice = "hts",
