@@ -201,6 +201,19 @@ inline void seedLaterStart(const Sandbox& box,
 }
 
 /// Finds the first object named `name` in a dump's object tree (depth-first).
+/// Sound file -> question text, over every question of the build's demo project.
+inline std::map<std::string, std::string> demoWordOfSound() {
+    auto cat = nlohmann::json::parse(
+        std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
+    std::map<std::string, std::string> out;
+    for (auto& u : cat["units"])
+        for (auto& a : u["csms"])
+            for (auto& q : a["questions"])
+                if (q["soundName"].is_string() && q["text"].is_string())
+                    out[q["soundName"]] = q["text"];
+    return out;
+}
+
 inline const nlohmann::json* findObject(const nlohmann::json& objects, const std::string& name) {
     for (auto& o : objects) {
         if (o.value("name", "") == name) return &o;

@@ -18,19 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sound file -> question text of the demo project.
-std::map<std::string, std::string> wordOfSound() {
-    auto cat = nlohmann::json::parse(
-        std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
-    std::map<std::string, std::string> out;
-    for (auto& u : cat["units"])
-        for (auto& a : u["csms"])
-            for (auto& q : a["questions"])
-                if (q["soundName"].is_string() && q["text"].is_string())
-                    out[q["soundName"]] = q["text"];
-    return out;
-}
-
 struct Item {
     std::string name, tag;
     double x = 0, y = 0;  // world units
@@ -89,7 +76,7 @@ Outcome play(const std::string& size, bool well, const std::string& shotPrefix) 
     k.sendScript(
         e2e::scriptFile("space_runner_open.jsonl", {{"OUT", shotDir}, {"TAG", shotPrefix}}));
 
-    const auto words = wordOfSound();
+    const auto words = e2e::demoWordOfSound();
     std::map<std::string, double> tapped;  // item (name and height) -> game time of its jump
     double lastX = 0, lastT = 0, speed = 5;
     int lastPoints = 0, lastHearts = 3;

@@ -15,19 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sound file -> word of the demo project's questions.
-std::map<std::string, std::string> wordOfSound() {
-    auto cat = nlohmann::json::parse(
-        std::ifstream(std::string(KELIME_BINARY_DIR) + "/content/catalogue.json"));
-    std::map<std::string, std::string> out;
-    for (auto& u : cat["units"])
-        for (auto& a : u["csms"])
-            for (auto& q : a["questions"])
-                if (q["soundName"].is_string() && q["text"].is_string())
-                    out[q["soundName"]] = q["text"];
-    return out;
-}
-
 std::vector<const nlohmann::json*> activeChildren(const nlohmann::json* obj) {
     std::vector<const nlohmann::json*> out;
     if (obj && obj->contains("children"))
@@ -58,7 +45,7 @@ void playRight(int w, int h) {
     const char* shots = std::getenv("KELIME_SHOT_DIR");
     const std::string out = shots ? shots : box.root.string();
 
-    const auto words = wordOfSound();
+    const auto words = e2e::demoWordOfSound();
     int taps = 0;
     double startX = 0;
     bool walkSeen = false;
