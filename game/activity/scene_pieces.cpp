@@ -1,7 +1,11 @@
 #include "game/activity/scene_pieces.h"
 
+#include <unordered_map>
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/platform/app_paths.h"
 #include "engine/render/camera.h"
 #include "engine/ui/bind.h"
 #include "engine/ui/canvas.h"
@@ -491,6 +495,61 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     tutorial.tutorialAS = &as;
     panel.hide();
     return panel;
+}
+
+namespace {
+
+// Settings key -> its lines, read once from the resource.
+std::unordered_map<std::string, std::vector<TutorialLine>> readTutorialLines() {
+    std::unordered_map<std::string, std::vector<TutorialLine>> byKey;
+    const std::string text = engine::AppPaths::textResource("tutorials.txt");
+    if (text.empty()) engine::log::error("tutorials.txt is missing: tutorials have no lines");
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view row = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+        if (row.empty() || row.front() == '#') continue;
+        std::vector<std::string_view> cells;
+        for (size_t at = 0;;) {
+            const size_t bar = row.find('|', at);
+            cells.push_back(row.substr(at, bar == std::string_view::npos ? bar : bar - at));
+            if (bar == std::string_view::npos) break;
+            at = bar + 1;
+        }
+        if (cells.size() < 3 || cells[0].empty() || cells[1].empty()) {
+            engine::log::warning("tutorials.txt: a line that is not key|n|text|stop is skipped");
+            continue;
+        }
+        const std::string key(cells[0]);
+        TutorialLine line;
+        line.text = std::string(cells[2]);
+        line.voiceFile = key + "-" + std::string(cells[1]) + ".mp3";
+        line.isStop = cells.size() > 3 && cells[3] == "stop";
+        byKey[key].push_back(std::move(line));
+    }
+    return byKey;
+}
+
+}  // namespace
+
+std::vector<TutorialLine> tutorialLines(std::string_view key) {
+    static const auto byKey = readTutorialLines();
+    auto it = byKey.find(std::string(key));
+    if (it != byKey.end()) return it->second;
+    engine::log::warning("tutorials.txt has no lines for " + std::string(key));
+    return {};
+}
+
+GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
+                               TutorialController& tutorial,
+                               std::initializer_list<TutorialAnimation> animations) {
+    std::vector<TutorialLine> lines = tutorialLines(tutorial.settingsKey());
+    for (const TutorialAnimation& a : animations)
+        if (a.line >= 1 && a.line <= static_cast<int>(lines.size()))
+            lines[a.line - 1].animation = a.animation;
+    return buildTutorialPanel(scene, parts, tutorial, lines);
 }
 
 InfoPanelParts buildInfoPanelParts(Scene& scene, const ActivityScene& parts,

@@ -7,7 +7,9 @@
 // arranges its own objects.
 //
 // Sizes and positions are canvas reference units (1080 to the view height). Game thread.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/scene.h"
@@ -102,11 +104,25 @@ struct TutorialLine {
     bool isStop = false;
 };
 
+/// The lines of the tutorial with settings key `key` in assets/text/tutorials.txt (the list the
+/// voices are made from), each with its voice KEY-N.mp3; empty, logged, if the key has none.
+std::vector<TutorialLine> tutorialLines(std::string_view key);
+
+/// A tutorial line's animation: shown while line `line` (from 1) plays.
+struct TutorialAnimation {
+    int line;
+    engine::GameObject* animation;
+};
+
 /// "tutorialPanel" (hidden) at the bottom with a guide picture and "tutorialText", and
 /// "tutorialAS"; fills the tutorial's first script with `lines`.
 engine::GameObject& buildTutorialPanel(engine::Scene& scene, const ActivityScene& parts,
                                        TutorialController& tutorial,
                                        const std::vector<TutorialLine>& lines);
+/// The same with the tutorial's own lines (tutorialLines of its settings key).
+engine::GameObject& buildTutorialPanel(engine::Scene& scene, const ActivityScene& parts,
+                                       TutorialController& tutorial,
+                                       std::initializer_list<TutorialAnimation> animations = {});
 /// Where an information panel sits and how big its parts are, in canvas reference units.
 struct InfoPanelLook {
     engine::Vec2 size{1100, 620};

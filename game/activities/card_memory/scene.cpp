@@ -142,13 +142,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     // The hand points at the first card of the table.
     const Vec2 firstCard{-tableSize.x / 2 + kCard / 2, kTableY + tableSize.y / 2 - kCard / 2};
     GameObject& hint = buildTapHint(scene, parts.tutorial, firstCard);
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Merhaba! Bu oyunda resimleri ve kelimeleri eşleştireceğiz.", "tutorialKart-1.mp3"},
-         {"Önce bütün kartlara iyi bak. Biraz sonra kartlar kapanacak.", "tutorialKart-2.mp3"},
-         {"Bir karta dokun, sonra onun eşini bul.", "tutorialKart-3.mp3", &hint},
-         {"Bütün eşleri bulunca yıldızları kazanırsın. Hadi başlayalım!", "tutorialKart-4.mp3",
-          nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{3, &hint}});
 }
 
 }  // namespace game::card_memory

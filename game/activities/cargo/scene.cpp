@@ -213,12 +213,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
                    "harf yerine uçar. Yanlış dokunuşlar resmi netleştirir ve kalp götürür; üç "
                    "kalp bitince kelime yazılı gösterilir.");
     GameObject& hint = buildTapHint(scene, parts.tutorial, {0, kCratesY});
-    buildTutorialPanel(scene, parts, tutorial,
-                       {{"Kargo kutuları harflerini bekliyor!", "kargoTutorial-1.mp3"},
-                        {"Kelimeyi dinle ve harf kutularına kelimedeki sırayla dokun.",
-                         "kargoTutorial-2.mp3", &hint},
-                        {"Doğru harf yerine uçar, yanlış dokunuşlar kalp götürür. Hadi başlayalım!",
-                         "kargoTutorial-3.mp3", nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
 }
 
 }  // namespace game::cargo

@@ -248,13 +248,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
         "Bir kelime duyulur ve üç drone yükselir. Duyduğun kelimenin resmini taşıyan drone'a "
         "dokun. Yanlış dokunuş ya da kaçan dronelar bir kalp götürür; üç kalp bitince oyun biter.");
     GameObject& hint = buildTapHint(scene, parts.tutorial, {0, -60});
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Merhaba! Bu oyunda bir kelime duyacaksın, iyi dinle.", "tutorialDrone-1.mp3"},
-         {"Dronelar resimlerle yükselecek. Duyduğun kelimenin resmini taşıyan drone'a dokun.",
-          "tutorialDrone-2.mp3", &hint},
-         {"Üç kalbin var, dronelar kaçmadan doğru resmi bul. Hadi başlayalım!",
-          "tutorialDrone-3.mp3", nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
 }
 
 }  // namespace game::drone_quiz

@@ -260,11 +260,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     const float pictureX = -picturesSize.x / 2 + kPicture.x * 2.5f + 2 * kPictureGap;
     GameObject& hint = buildDragHint(scene, parts.tutorial, {wordX, kWordRowY},
                                      {pictureX, kPictureRowY - kPicture.y / 2 + kSlot.y / 2 + 18});
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Merhaba! Kelimeleri doğru resimlerle eşleştirelim.", "tutorialEsbul-1.mp3"},
-         {"Kelimeyi tut ve doğru resmin üstüne sürükle.", "tutorialEsbul-2.mp3", &hint},
-         {"Süre bitmeden hepsini bulmaya çalış!", "tutorialEsbul-3.mp3", nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
     buildInfoPanel(scene, parts, tutorial,
                    "Hoparlörden bir kelime duyulur. O kelimenin kartını tut ve doğru resmin üstüne "
                    "sürükle. Her üç yanlış bir doğruyu götürür. Süre bitmeden hepsini eşleştir!");

@@ -622,12 +622,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     }
     buildTapHint(scene, &demo, {170, -10}, "ziplaHint").show();
     demo.hide();
-    buildTutorialPanel(scene, parts, tutorial,
-                       {{"Koş, zıpla ve doğru resimleri topla!", "marioPlatformTutorial-1.mp3"},
-                        {"Yürümek için oklara, zıplamak için zıpla düğmesine bas.",
-                         "marioPlatformTutorial-2.mp3", &demo},
-                        {"Kelimeyi dinle ve onun resmine zıpla. Hepsini toplayınca kapıdan geç.",
-                         "marioPlatformTutorial-3.mp3", nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &demo}});
 }
 
 }  // namespace game::platformer

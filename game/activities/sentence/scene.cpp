@@ -175,12 +175,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& tutorial = tutorialObj.addComponent<heceCumleTutorial>(kind);
     // The hand carries a card from the tray's middle down onto the row.
     GameObject& hint = buildDragHint(scene, parts.tutorial, {0, kTrayY}, {kRowX, kRowY});
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Haydi, birlikte cümle kuralım!", "heceCumleTutorial-1.mp3"},
-         {"Kelimeleri sırayla tut ve alttaki satıra sürükle.", "heceCumleTutorial-2.mp3", &hint},
-         {"Kelimeler doğru sıradaysa cümle tamamlanır!", "heceCumleTutorial-3.mp3", nullptr,
-          true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
     buildInfoPanel(scene, parts, tutorial,
                    "Kelime kartlarını cümlenin sırasıyla alttaki satıra sürükle. Doğru cümle "
                    "okunur ve yazılır; yanlışsa kartlar geri döner. Geri ok satırdaki kelimeleri "

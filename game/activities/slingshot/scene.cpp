@@ -349,11 +349,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
                    "resim bir kalp götürür. Üç kalp bitince oyun biter.");
     GameObject& hint = buildDragHint(scene, parts.tutorial, {kCenter.x * kRef, kCenter.y * kRef},
                                      {(kCenter.x - 1.5f) * kRef, (kCenter.y - 1.0f) * kRef});
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Sapanla nişan alma zamanı!", "tutorialSlingShot-1.mp3"},
-         {"Taşı geriye çek, nişan al ve bırak.", "tutorialSlingShot-2.mp3", &hint},
-         {"Duyduğun kelimenin resmini vur!", "tutorialSlingShot-3.mp3", nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
 }
 
 }  // namespace game::slingshot

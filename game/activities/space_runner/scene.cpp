@@ -568,12 +568,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
                    "saniye azalır, pilleri toplayarak doldur. Pil biterse ya da üç kalp giderse "
                    "oyun biter.");
     GameObject& hint = buildTapHint(scene, parts.tutorial, {0, -60});
-    buildTutorialPanel(scene, parts, tutorial,
-                       {{"Uzay yolculuğuna hoş geldin!", "tutorialSpacePlatform-1.mp3"},
-                        {"Ekrana dokununca astronot zıplar. Duyduğun kelimenin resmine değ.",
-                         "tutorialSpacePlatform-2.mp3", &hint},
-                        {"Uzaylılardan kaç, pilleri topla ve puanları kazan!",
-                         "tutorialSpacePlatform-3.mp3", nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
 }
 
 }  // namespace game::space_runner

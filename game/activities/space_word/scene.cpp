@@ -347,12 +347,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
                    "kelimeye dokun. Yanlış cevap ya da biten süre köprünün bir ayağını yıkar; "
                    "üç ayak yıkılınca köprü çöker. Köprü ayakta kalırsa astronot karşıya geçer.");
     GameObject& hint = buildTapHint(scene, parts.tutorial, {-(kWordButton.x + 120) / 2, kWordsY});
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Astronot köprüden karşıya geçmek istiyor!", "spaceWordTutorial-1.mp3"},
-         {"Kelimeyi dinle ve duyduğun kelimeye dokun.", "spaceWordTutorial-2.mp3", &hint},
-         {"Yanlış cevap köprünün bir ayağını yıkar. Dikkatli ol!", "spaceWordTutorial-3.mp3",
-          nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
 }
 
 }  // namespace game::space_word

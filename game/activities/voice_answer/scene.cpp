@@ -199,12 +199,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& tutorialObj = scene.createObject("sesKomuTutorial");
     auto& tutorial = tutorialObj.addComponent<sesKomuTutorial>(kind);
     GameObject& hint = buildTapHint(scene, parts.tutorial, {kMicAt.x, kMicAt.y});
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Şimdi konuşma sırası sende!", "sesKomuTutorial-1.mp3"},
-         {"Resme bak, düğmeye basılı tut ve kelimeyi söyle.", "sesKomuTutorial-2.mp3", &hint},
-         {"Söylediğin kelime doğruysa yıldız kazanırsın!", "sesKomuTutorial-3.mp3", nullptr,
-          true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
     // The explanation panel holds the game while it is open; built after the tutorial, so it is
     // drawn over the tutorial's line and its pointing hand.
     InfoPanelParts info = buildInfoPanelParts(

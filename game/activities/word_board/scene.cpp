@@ -175,14 +175,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& tutorial = tutorialObj.addComponent<kelimeTahtasiTutorial>();
     const Vec2 firstCard{-40 - boardSize.x / 2 + kCard / 2, kBoardY + boardSize.y / 2 - kCard / 2};
     GameObject& hint = buildTapHint(scene, parts.tutorial, firstCard);
-    buildTutorialPanel(
-        scene, parts, tutorial,
-        {{"Merhaba! Burada resimlere bakıp kelimeleri dinleyeceğiz.",
-          "resimliKelimeTutorial-1.mp3"},
-         {"Bir resme dokun, kelimesini gör ve dinle. Bir daha dokunursan resim geri gelir.",
-          "resimliKelimeTutorial-2.mp3", &hint},
-         {"Dinle düğmesine basarsan bütün kelimeleri sırayla duyarsın.",
-          "resimliKelimeTutorial-3.mp3", nullptr, true}});
+    buildTutorialPanel(scene, parts, tutorial, {{2, &hint}});
 }
 
 }  // namespace game::word_board

@@ -1,5 +1,8 @@
 // The spoken tutorial: typing pace, the waits for the voice and the animation, the settings key,
 // and the information panel.
+#include <filesystem>
+
+#include "engine/platform/app_paths.h"
 #include "game/activities/kinds.h"
 #include "game/activity/scene_pieces.h"
 #include "game/activity/tutorials.h"
@@ -200,6 +203,42 @@ TEST_F(TutorialTest, EveryActivityReadsItsOwnKeyFromItsKind) {
     ActivityKind other = kind("MGL01");
     other.tutorialKey = "baskaAnahtar";
     EXPECT_EQ(game::kartTutorial(other).settingsKey(), "baskaAnahtar");
+}
+
+TEST_F(TutorialTest, EveryKindsTutorialReadsItsVoicedLinesFromTheSharedList) {
+    for (const game::ActivityKind& k : game::activityKinds()) {
+        if (!k.build) continue;
+        const auto lines = game::tutorialLines(k.tutorialKey);
+        ASSERT_GE(lines.size(), 2u) << k.code << " " << k.tutorialKey;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_FALSE(lines[i].text.empty()) << k.tutorialKey << " " << i;
+            EXPECT_EQ(lines[i].voiceFile,
+                      std::string(k.tutorialKey) + "-" + std::to_string(i + 1) + ".mp3");
+            EXPECT_TRUE(
+                std::filesystem::exists(engine::AppPaths::assetPath("voice/" + lines[i].voiceFile)))
+                << lines[i].voiceFile;
+            EXPECT_EQ(lines[i].isStop, i + 1 == lines.size()) << "only the last line stops";
+        }
+    }
+    EXPECT_TRUE(game::tutorialLines("yokBoyleAnahtar").empty());
+}
+
+TEST_F(TutorialTest, AKindsOwnLinesPlayWithTheirAnimationOnTheLineNamed) {
+    SceneManager::registerScene("TUT", [](Scene& s) {
+        game::ActivityScene parts = game::buildActivityScene(s);
+        auto& t = s.createObject("tutorial").addComponent<game::kartTutorial>(kind("MGL01"));
+        game::buildTutorialPanel(s, parts, t,
+                                 {{3, &game::buildTapHint(s, parts.tutorial, {0, 0})}});
+    });
+    SceneManager::loadImmediately("TUT");
+    const auto& lines = tutorial()._konusmaMetniList.at(0)._lettersList;
+    const auto shared = game::tutorialLines("tutorialKart");
+    ASSERT_EQ(lines.size(), shared.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].metinler, shared[i].text);
+        EXPECT_TRUE(lines[i].metinSes) << "voice of line " << i + 1;
+        EXPECT_EQ(lines[i].animasyon != nullptr, i == 2) << "line " << i + 1;
+    }
 }
 
 }  // namespace
