@@ -267,6 +267,8 @@ class OnDeviceSpeech : public SpeechPlugin {
 
 }  // namespace
 
+SpeechLibraries::SpeechLibraries() : sphinx(&SphinxLibrary::system), flite(&FliteLibrary::system) {}
+
 std::unique_ptr<SpeechPlugin> makeOnDeviceSpeechPlugin(SpeechLibraries libraries) {
     return std::make_unique<OnDeviceSpeech>(std::move(libraries));
 }

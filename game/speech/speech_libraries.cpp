@@ -2,7 +2,6 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/dynamic_library.h"
-#include "game/speech/on_device_speech.h"
 
 namespace game {
 
@@ -82,7 +81,5 @@ const FliteLibrary* FliteLibrary::system() {
         load({"libflite.so.1"}, {"libflite_cmu_us_slt.so.1"});
     return lib ? &*lib : nullptr;
 }
-
-SpeechLibraries::SpeechLibraries() : sphinx(&SphinxLibrary::system), flite(&FliteLibrary::system) {}
 
 }  // namespace game
