@@ -6,28 +6,21 @@
 // and every other call is a harmless no-op, as with a closed mixer.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
-#include <mutex>
+#include <string>
+
+#include "engine/platform/dynamic_library.h"
 
 namespace {
 
-void* library() {
-    static void* handle = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const char* name : {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}) {
-            handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-            if (handle) break;
-        }
-    });
-    return handle;
+const engine::DynamicLibrary& library() {
+    static const engine::DynamicLibrary lib{"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
+    return lib;
 }
 
 template <class Fn>
 Fn resolve(const char* name) {
-    void* h = library();
-    return h ? reinterpret_cast<Fn>(dlsym(h, name)) : nullptr;
+    return reinterpret_cast<Fn>(library().symbol(name));
 }
 
 }  // namespace
@@ -51,7 +44,11 @@ extern "C" int SDLCALL Mix_OpenAudioDevice(int frequency, Uint16 format, int cha
                                            int chunksize, const char* device, int allowed_changes) {
     static const auto real =
         resolve<int(SDLCALL*)(int, Uint16, int, int, const char*, int)>("Mix_OpenAudioDevice");
-    if (!real) return SDL_SetError("SDL_mixer (libSDL2_mixer-2.0.so.0) cannot be loaded");
+    if (!real) {
+        const auto& lib = library();
+        const std::string why = lib.loaded() ? "it lacks Mix_OpenAudioDevice" : lib.error();
+        return SDL_SetError("SDL_mixer (%s) cannot be loaded: %s", lib.name().c_str(), why.c_str());
+    }
     return real(frequency, format, channels, chunksize, device, allowed_changes);
 }
 

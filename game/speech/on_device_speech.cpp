@@ -1,7 +1,5 @@
 #include "game/speech/on_device_speech.h"
 
-#include <flite/flite.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,10 +12,8 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
 #include "engine/platform/job_threads.h"
+#include "game/speech/speech_libraries.h"
 #include "game/speech/sphinx_decoder.h"
-
-extern "C" cst_voice* register_cmu_us_slt(const char* voxdir);
-extern "C" void unregister_cmu_us_slt(cst_voice* voice);
 
 namespace game {
 
@@ -50,6 +46,9 @@ bool isEnglish(const std::string& code) {
 
 class OnDeviceSpeech : public SpeechPlugin {
   public:
+    explicit OnDeviceSpeech(SpeechLibraries libraries) {
+        shared_->libraries = std::move(libraries);
+    }
     ~OnDeviceSpeech() override {
         // The workers stop (a running job finishes) before the rest of the plugin goes.
         recognizer_.reset();
@@ -206,38 +205,50 @@ class OnDeviceSpeech : public SpeechPlugin {
         std::deque<Result> results;
         std::deque<Spoken> spoken;
         int waveRate = 16000;
+        // Set before the first job; the workers open the libraries through it.
+        SpeechLibraries libraries;
         // Recognizer worker only.
         std::unique_ptr<SphinxDecoder> decoder_;
         SphinxDecoder& decoder() {
-            if (!decoder_) decoder_ = std::make_unique<SphinxDecoder>();
+            if (!decoder_)
+                decoder_ = std::make_unique<SphinxDecoder>(libraries.sphinx(), std::string());
             return *decoder_;
         }
         ~Shared() {
-            if (voice) unregister_cmu_us_slt(voice);
+            if (voice) flite->unregister_cmu_us_slt(voice);
         }
         // Synthesizer worker only.
+        const FliteLibrary* flite = nullptr;
+        bool fliteLooked = false;
         cst_voice* voice = nullptr;
         float baseF0 = 0;
         std::vector<float> synthesize(const std::string& text, float pitch, float rate) {
             if (!voice) {
-                flite_init();
-                voice = register_cmu_us_slt(nullptr);
+                // Opened here, on the first sentence, rather than at program start.
+                if (!fliteLooked) {
+                    fliteLooked = true;
+                    flite = libraries.flite();
+                    if (flite) flite->flite_init();
+                }
+                if (!flite) return {};
+                voice = flite->register_cmu_us_slt(nullptr);
                 if (!voice) {
                     engine::log::error("speech: the synthesizer's voice did not load");
                     return {};
                 }
-                baseF0 = flite_get_param_float(voice->features, "int_f0_target_mean", 160.0f);
+                baseF0 =
+                    flite->flite_get_param_float(voice->features, "int_f0_target_mean", 160.0f);
             }
-            flite_feat_set_float(voice->features, "int_f0_target_mean", baseF0 * pitch);
-            flite_feat_set_float(voice->features, "duration_stretch", 1.0f / rate);
-            cst_wave* wave = flite_text_to_wave(text.c_str(), voice);
+            flite->flite_feat_set_float(voice->features, "int_f0_target_mean", baseF0 * pitch);
+            flite->flite_feat_set_float(voice->features, "duration_stretch", 1.0f / rate);
+            cst_wave* wave = flite->flite_text_to_wave(text.c_str(), voice);
             if (!wave) return {};
             std::vector<float> out(size_t(std::max(0, wave->num_samples)));
             const int channels = std::max(1, wave->num_channels);
             for (size_t i = 0; i < out.size(); ++i)
                 out[i] = float(wave->samples[i * size_t(channels)]) / 32768.0f;
             waveRate = wave->sample_rate;
-            delete_wave(wave);
+            flite->delete_wave(wave);
             return out;
         }
     };
@@ -256,8 +267,10 @@ class OnDeviceSpeech : public SpeechPlugin {
 
 }  // namespace
 
-std::unique_ptr<SpeechPlugin> makeOnDeviceSpeechPlugin() {
-    return std::make_unique<OnDeviceSpeech>();
+SpeechLibraries::SpeechLibraries() : sphinx(&SphinxLibrary::system), flite(&FliteLibrary::system) {}
+
+std::unique_ptr<SpeechPlugin> makeOnDeviceSpeechPlugin(SpeechLibraries libraries) {
+    return std::make_unique<OnDeviceSpeech>(std::move(libraries));
 }
 
 namespace {

@@ -1,10 +1,5 @@
 #include "game/speech/sphinx_decoder.h"
 
-#include <pocketsphinx.h>
-#include <sphinxbase/err.h>
-#include <sphinxbase/fsg_model.h>
-#include <sphinxbase/jsgf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,15 +7,16 @@
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "game/speech/speech_libraries.h"
 
 namespace game {
 
 namespace {
 
 // The library writes its progress to stderr by default; the program's log has the lines it needs.
-void quietLibraryLog() {
+void quietLibraryLog(const SphinxLibrary& lib) {
     static std::once_flag once;
-    std::call_once(once, [] { err_set_logfp(nullptr); });
+    std::call_once(once, [&] { lib.err_set_logfp(nullptr); });
 }
 
 bool wordChar(char c) {
@@ -34,8 +30,13 @@ std::string SphinxDecoder::defaultModelDir() {
     return "/usr/share/pocketsphinx/model";
 }
 
-SphinxDecoder::SphinxDecoder(const std::string& modelDir) {
-    quietLibraryLog();
+SphinxDecoder::SphinxDecoder(const std::string& modelDir)
+    : SphinxDecoder(SphinxLibrary::system(), modelDir) {}
+
+SphinxDecoder::SphinxDecoder(const SphinxLibrary* library, const std::string& modelDir)
+    : lib_(library) {
+    if (!lib_) return;  // the library's loader said why
+    quietLibraryLog(*lib_);
     const std::string dir = modelDir.empty() ? defaultModelDir() : modelDir;
     const std::string hmm = dir + "/en-us/en-us";
     const std::string dict = dir + "/en-us/cmudict-en-us.dict";
@@ -44,19 +45,19 @@ SphinxDecoder::SphinxDecoder(const std::string& modelDir) {
         engine::log::error("speech: no English recognizer model in " + dir);
         return;
     }
-    config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(),
-                          "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+    config_ = lib_->cmd_ln_init(nullptr, lib_->ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict",
+                                dict.c_str(), "-samprate", "16000", "-logfn", "/dev/null", nullptr);
     if (!config_) {
         engine::log::error("speech: the recognizer's settings were refused");
         return;
     }
-    ps_ = ps_init(config_);
+    ps_ = lib_->ps_init(config_);
     if (!ps_) engine::log::error("speech: the recognizer model in " + dir + " did not load");
 }
 
 SphinxDecoder::~SphinxDecoder() {
-    if (ps_) ps_free(ps_);
-    if (config_) cmd_ln_free_r(config_);
+    if (ps_) lib_->ps_free(ps_);
+    if (config_) lib_->cmd_ln_free_r(config_);
 }
 
 std::vector<std::string> SphinxDecoder::tokens(const std::string& phrase) {
@@ -98,6 +99,8 @@ std::string SphinxDecoder::jsgf(const std::vector<std::vector<std::string>>& phr
 std::vector<std::string> SphinxDecoder::setGrammar(const std::vector<std::string>& phrases) {
     grammar_.clear();
     searchReady_ = false;
+    // Without a model no word can be looked up; why was logged when it failed to load.
+    if (!ps_) return grammar_;
     std::vector<std::vector<std::string>> kept;
     for (const auto& phrase : phrases) {
         std::vector<std::string> words = tokens(phrase);
@@ -107,14 +110,14 @@ std::vector<std::string> SphinxDecoder::setGrammar(const std::vector<std::string
             // Only words of plain letters can be looked up; anything else (a Turkish letter)
             // is missing from the English dictionary too.
             bool plain = std::all_of(w.begin(), w.end(), wordChar);
-            char* pron = (plain && ps_) ? ps_lookup_word(ps_, w.c_str()) : nullptr;
+            char* pron = plain ? lib_->ps_lookup_word(ps_, w.c_str()) : nullptr;
             if (!pron) {
                 engine::log::info("speech: \"" + w + "\" is not in the dictionary; \"" + phrase +
                                   "\" is left out of the grammar");
                 known = false;
                 break;
             }
-            ckd_free(pron);
+            lib_->ckd_free(pron);
         }
         if (!known) continue;
         std::string joined;
@@ -123,18 +126,18 @@ std::vector<std::string> SphinxDecoder::setGrammar(const std::vector<std::string
         grammar_.push_back(joined);
         kept.push_back(std::move(words));
     }
-    if (!ps_ || kept.empty()) return grammar_;
+    if (kept.empty()) return grammar_;
     const std::string text = jsgf(kept);
     // Parsed here rather than by ps_set_jsgf_string, which keeps the parsed grammar for ever.
-    jsgf_t* parsed = jsgf_parse_string(text.c_str(), nullptr);
-    jsgf_rule_t* rule = parsed ? jsgf_get_public_rule(parsed) : nullptr;
-    fsg_model_t* fsg =
-        rule ? jsgf_build_fsg(parsed, rule, ps_get_logmath(ps_), cmd_ln_float32_r(config_, "-lw"))
-             : nullptr;
-    const bool set = fsg && ps_set_fsg(ps_, "g", fsg) == 0;
-    if (fsg) fsg_model_free(fsg);  // the decoder holds its own reference
-    if (parsed) jsgf_grammar_free(parsed);
-    if (!set || ps_set_search(ps_, "g") != 0) {
+    jsgf_t* parsed = lib_->jsgf_parse_string(text.c_str(), nullptr);
+    jsgf_rule_t* rule = parsed ? lib_->jsgf_get_public_rule(parsed) : nullptr;
+    fsg_model_t* fsg = rule ? lib_->jsgf_build_fsg(parsed, rule, lib_->ps_get_logmath(ps_),
+                                                   float(lib_->cmd_ln_float_r(config_, "-lw")))
+                            : nullptr;
+    const bool set = fsg && lib_->ps_set_fsg(ps_, "g", fsg) == 0;
+    if (fsg) lib_->fsg_model_free(fsg);  // the decoder holds its own reference
+    if (parsed) lib_->jsgf_grammar_free(parsed);
+    if (!set || lib_->ps_set_search(ps_, "g") != 0) {
         engine::log::error("speech: the recognizer refused the grammar");
         grammar_.clear();
         return grammar_;
@@ -177,14 +180,15 @@ std::string SphinxDecoder::decode(const std::int16_t* samples, size_t count, int
         v = std::int16_t(std::clamp(int(v) + noise, -32768, 32767));
     }
     samples = floored.data();
-    if (ps_start_utt(ps_) < 0) return {};
+    if (lib_->ps_start_utt(ps_) < 0) return {};
     // The whole recording at once: fed in pieces, the result depended on the pieces.
-    ps_process_raw(ps_, samples, count, FALSE, TRUE);
-    ps_end_utt(ps_);
+    lib_->ps_process_raw(ps_, samples, count, FALSE, TRUE);
+    lib_->ps_end_utt(ps_);
     std::int32_t score = 0;
-    const char* hyp = ps_get_hyp(ps_, &score);
+    const char* hyp = lib_->ps_get_hyp(ps_, &score);
     if (!hyp || !*hyp) return {};
-    confidence_ = std::clamp(double(logmath_exp(ps_get_logmath(ps_), ps_get_prob(ps_))), 0.0, 1.0);
+    confidence_ = std::clamp(
+        double(lib_->logmath_exp(lib_->ps_get_logmath(ps_), lib_->ps_get_prob(ps_))), 0.0, 1.0);
     return hyp;
 }
 

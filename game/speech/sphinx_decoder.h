@@ -10,6 +10,8 @@ struct cmd_ln_s;
 
 namespace game {
 
+struct SphinxLibrary;
+
 class SphinxDecoder {
   public:
     /// The rate the model was trained at; other rates are resampled to it.
@@ -22,6 +24,9 @@ class SphinxDecoder {
     /// Loads the model from `modelDir` (holding "en-us/" and "cmudict-en-us.dict"; empty: the
     /// system's). Check ok() afterwards: a missing model is logged and every decode is empty.
     explicit SphinxDecoder(const std::string& modelDir = {});
+    /// Same with the recognizer's functions from `library` (nullptr: the library is missing, and
+    /// the decoder is never ok()).
+    SphinxDecoder(const SphinxLibrary* library, const std::string& modelDir);
     ~SphinxDecoder();
     SphinxDecoder(const SphinxDecoder&) = delete;
     SphinxDecoder& operator=(const SphinxDecoder&) = delete;
@@ -52,6 +57,7 @@ class SphinxDecoder {
     std::string decode(const float* samples, size_t count, int rateHz);
 
   private:
+    const SphinxLibrary* lib_ = nullptr;
     ::ps_decoder_s* ps_ = nullptr;
     ::cmd_ln_s* config_ = nullptr;
     std::vector<std::string> grammar_;

@@ -15,6 +15,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
 #include "game/speech/on_device_speech.h"
+#include "game/speech/speech_libraries.h"
 #include "game/speech/sphinx_decoder.h"
 
 using namespace game;
@@ -297,6 +298,68 @@ TEST_F(OnDevicePlugin, FasterRateSpeaksShorter) {
     const double normal = length(1.0f), fast = length(2.0f);
     EXPECT_GT(normal, 0);
     EXPECT_LT(fast, normal * 0.75);
+}
+
+// A tablet without the speech libraries (or with an older one lacking a function): a clear
+// line in the log, and the activity goes on as with no on-device speech.
+std::optional<SphinxLibrary> missingRecognizer() {
+    return SphinxLibrary::load({"libsphinxbase-kelime-missing.so.3"}, {"libpocketsphinx.so.3"});
+}
+std::optional<FliteLibrary> oldSynthesizer() {
+    // The real library, asked for a function it lacks, stands for an incompatible version.
+    return FliteLibrary::load({"libflite.so.1"}, {"libflite.so.1"});
+}
+
+TEST(SpeechLibraries, AMissingLibraryOrFunctionIsNotAvailableWithTheReasonLogged) {
+    engine::log::startCapture();
+    EXPECT_FALSE(missingRecognizer());
+    EXPECT_TRUE(engine::log::captured(
+        "speech: the on-device recognizer is not available: libsphinxbase-kelime-missing.so.3"));
+    EXPECT_FALSE(oldSynthesizer());
+    EXPECT_TRUE(
+        engine::log::captured("speech: the on-device synthesizer is not available: "
+                              "libflite.so.1 lacks register_cmu_us_slt"));
+    engine::log::stopCapture();
+    // The system's are there on this machine.
+    EXPECT_NE(SphinxLibrary::system(), nullptr);
+    EXPECT_NE(FliteLibrary::system(), nullptr);
+
+    SphinxDecoder d(nullptr, "");
+    EXPECT_FALSE(d.ok());
+    EXPECT_TRUE(d.setGrammar({"cat", "dog"}).empty());
+    int rate = 0;
+    const auto cat = wavSamples("cat-hts-quiet.wav", rate);
+    EXPECT_EQ(d.decode(cat.data(), cat.size(), rate), "");
+}
+
+TEST_F(OnDevicePlugin, WithoutTheLibrariesNothingIsHeardOrSaidAndNothingBreaks) {
+    SpeechLibraries missing;
+    missing.sphinx = [] {
+        static const auto lib = missingRecognizer();
+        return lib ? &*lib : nullptr;
+    };
+    missing.flite = [] {
+        static const auto lib = oldSynthesizer();
+        return lib ? &*lib : nullptr;
+    };
+    plugin_ = makeOnDeviceSpeechPlugin(missing);
+    plugin_->onResult = [this](const std::string& t) { results_.push_back(t); };
+    int events = 0;
+    plugin_->onSpeakStart = [&] { ++events; };
+    plugin_->onSpeakDone = [&] { ++events; };
+    plugin_->setRecognizerLanguage("en-EN");
+    plugin_->setGrammar({"cat", "dog"});
+    // The pupil may press again: each recognition just gives no result.
+    for (int i = 0; i < 2; ++i) {
+        listenTo("cat-hts-quiet.wav");
+        frame(0.016);
+    }
+    plugin_->setSynthesizer("en-EN", 1.0f, 1.0f);
+    plugin_->speak("Hello");
+    for (int i = 0; i < 20; ++i) frame(0.05);
+    plugin_->stopSpeaking();
+    EXPECT_TRUE(results_.empty());
+    EXPECT_EQ(events, 0);
 }
 
 }  // namespace
