@@ -59,7 +59,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
         out->frameSeconds_ = 1.0 / mode.refresh_rate;
     out->width_ = Screen::width();
     out->height_ = Screen::height();
-    if (!out->makeTarget()) return nullptr;
+    out->lastFrameKept_ = false;  // the frame texture is made once a frame must be kept
     out->textCache_ = std::make_unique<TextCache>(*out);
     out->shapeCache_ = std::make_unique<ShapeCache>(*out);
     return out;
@@ -92,6 +92,7 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
     out->followScreen_ = follow;
     out->width_ = width;
     out->height_ = height;
+    out->lastFrameKept_ = true;  // a cleared frame until the first one is drawn
     if (!out->makeTarget()) return nullptr;
     out->textCache_ = std::make_unique<TextCache>(*out);
     out->shapeCache_ = std::make_unique<ShapeCache>(*out);
@@ -149,6 +150,8 @@ void Renderer::resize(int width, int height) {
     int oldW = width_, oldH = height_;
     width_ = width;
     height_ = height;
+    targetFailed_ = false;
+    if (!target_ && backend_ == Backend::Window) return;  // made when a frame needs it
     if (!makeTarget()) {
         width_ = oldW;
         height_ = oldH;
@@ -159,7 +162,17 @@ void Renderer::resize(int width, int height) {
 void Renderer::beginFrame(Color clear) {
     if (followScreen_) resize(Screen::width(), Screen::height());
     ++frames_;
-    SDL_SetRenderTarget(renderer_, target_);
+    // The window takes the frame itself unless it must be read back or fitted into a letterbox.
+    drawingToTarget_ = backend_ == Backend::Software || keepFrames_ || Screen::letterboxed();
+    if (drawingToTarget_ && !target_ && (targetFailed_ || !makeTarget())) {
+        targetFailed_ = true;  // logged once; tried again at the next size
+        drawingToTarget_ = false;
+    }
+    if (!drawingToTarget_ && target_) {
+        SDL_DestroyTexture(target_);
+        target_ = nullptr;
+    }
+    SDL_SetRenderTarget(renderer_, drawingToTarget_ ? target_ : nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     auto byte = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -171,13 +184,16 @@ void Renderer::beginFrame(Color clear) {
 void Renderer::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
+    lastFrameKept_ = drawingToTarget_;
     if (backend_ == Backend::Window) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        // The frame fills the output, or its letterbox when the output is portrait.
-        const PixelRect v = Screen::viewport();
-        const SDL_Rect dst{v.x, v.y, v.w, v.h};
-        SDL_RenderCopy(renderer_, target_, nullptr, Screen::letterboxed() ? &dst : nullptr);
+        if (drawingToTarget_) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            // The frame fills the output, or its letterbox when the output is portrait.
+            const PixelRect v = Screen::viewport();
+            const SDL_Rect dst{v.x, v.y, v.w, v.h};
+            SDL_RenderCopy(renderer_, target_, nullptr, Screen::letterboxed() ? &dst : nullptr);
+        }
         SDL_RenderPresent(renderer_);
         if (paceFrames_) pace();
     } else {
@@ -199,6 +215,11 @@ void Renderer::pace() {
 }
 
 SDL_Surface* Renderer::readPixels() const {
+    if (!lastFrameKept_ || !target_) {
+        // After a present the window's own buffer holds nothing defined.
+        log::error("renderer: the window's frames are not kept, so none can be read back");
+        return nullptr;
+    }
     SDL_Surface* out =
         SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) return nullptr;
