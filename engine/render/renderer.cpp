@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -24,6 +25,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     // Drawing on the CPU, the window's own framebuffer takes the pixels: left to itself SDL
     // would put a GL texture behind it, loading a GL driver (tens of MiB) for nothing.
     auto softwareFramebuffer = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
+    const uint64_t started = SDL_GetPerformanceCounter();
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     bool softwareAsked = asked && SDL_strcasecmp(asked, "software") == 0;
     SDL_Renderer* r = nullptr;
@@ -52,6 +54,14 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     if (SDL_GetRendererInfo(r, &info) == 0) {
         out->cpuPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         out->paceFrames_ = out->cpuPixels_ || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+        // Which driver a device got, and what it cost: most of the start-up on a GL stack.
+        char took[32];
+        std::snprintf(took, sizeof took, "%.1f",
+                      double(SDL_GetPerformanceCounter() - started) * 1000.0 /
+                          double(SDL_GetPerformanceFrequency()));
+        log::info(std::string("renderer: ") + info.name +
+                  (info.flags & SDL_RENDERER_PRESENTVSYNC ? " with vsync" : "") + " made in " +
+                  took + " ms");
     }
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window);
