@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Uint64 tWindow = SDL_GetPerformanceCounter();
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // as the game does: no depth buffer for 2D
     SDL_Renderer* renderer = SDL_CreateRenderer(
         window, -1,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);

@@ -30,6 +30,9 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     bool softwareAsked = asked && SDL_strcasecmp(asked, "software") == 0;
     SDL_Renderer* r = nullptr;
     if (!softwareAsked) {
+        // Nothing 2D tests depth, yet SDL asks GL for a depth buffer the size of the window by
+        // default (3.5 MiB at 1280x720 here, 16 MiB on a 2560x1600 tablet).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
         r = SDL_CreateRenderer(window, -1, flags);
