@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -181,6 +182,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         renderer = Renderer::createForWindow(window, true);
+        // Only a run that reads frames back needs each one kept beside the window's own.
+        const bool readsFrames =
+            !opts.screenshot.empty() || streamed ||
+            std::any_of(script.begin(), script.end(),
+                        [](const ScriptCommand& c) { return c.kind == "screenshot"; });
+        if (renderer) renderer->keepFrames(readsFrames);
         // HiDPI: the frame is drawn at the drawable size, not at the window's point size.
         if (renderer) syncOutputSize(window, *renderer);
     }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -24,10 +25,14 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     // Drawing on the CPU, the window's own framebuffer takes the pixels: left to itself SDL
     // would put a GL texture behind it, loading a GL driver (tens of MiB) for nothing.
     auto softwareFramebuffer = [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); };
+    const uint64_t started = SDL_GetPerformanceCounter();
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     bool softwareAsked = asked && SDL_strcasecmp(asked, "software") == 0;
     SDL_Renderer* r = nullptr;
     if (!softwareAsked) {
+        // Nothing 2D tests depth, yet SDL asks GL for a depth buffer the size of the window by
+        // default (3.5 MiB at 1280x720 here, 16 MiB on a 2560x1600 tablet).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
         r = SDL_CreateRenderer(window, -1, flags);
@@ -52,6 +57,14 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     if (SDL_GetRendererInfo(r, &info) == 0) {
         out->cpuPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         out->paceFrames_ = out->cpuPixels_ || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
+        // Which driver a device got, and what it cost: most of the start-up on a GL stack.
+        char took[32];
+        std::snprintf(took, sizeof took, "%.1f",
+                      double(SDL_GetPerformanceCounter() - started) * 1000.0 /
+                          double(SDL_GetPerformanceFrequency()));
+        log::info(std::string("renderer: ") + info.name +
+                  (info.flags & SDL_RENDERER_PRESENTVSYNC ? " with vsync" : "") + " made in " +
+                  took + " ms");
     }
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window);
@@ -59,7 +72,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
         out->frameSeconds_ = 1.0 / mode.refresh_rate;
     out->width_ = Screen::width();
     out->height_ = Screen::height();
-    if (!out->makeTarget()) return nullptr;
+    out->lastFrameKept_ = false;  // the frame texture is made once a frame must be kept
     out->textCache_ = std::make_unique<TextCache>(*out);
     out->shapeCache_ = std::make_unique<ShapeCache>(*out);
     return out;
@@ -92,6 +105,7 @@ std::unique_ptr<Renderer> Renderer::createSoftware(int width, int height) {
     out->followScreen_ = follow;
     out->width_ = width;
     out->height_ = height;
+    out->lastFrameKept_ = true;  // a cleared frame until the first one is drawn
     if (!out->makeTarget()) return nullptr;
     out->textCache_ = std::make_unique<TextCache>(*out);
     out->shapeCache_ = std::make_unique<ShapeCache>(*out);
@@ -149,6 +163,8 @@ void Renderer::resize(int width, int height) {
     int oldW = width_, oldH = height_;
     width_ = width;
     height_ = height;
+    targetFailed_ = false;
+    if (!target_ && backend_ == Backend::Window) return;  // made when a frame needs it
     if (!makeTarget()) {
         width_ = oldW;
         height_ = oldH;
@@ -159,7 +175,17 @@ void Renderer::resize(int width, int height) {
 void Renderer::beginFrame(Color clear) {
     if (followScreen_) resize(Screen::width(), Screen::height());
     ++frames_;
-    SDL_SetRenderTarget(renderer_, target_);
+    // The window takes the frame itself unless it must be read back or fitted into a letterbox.
+    drawingToTarget_ = backend_ == Backend::Software || keepFrames_ || Screen::letterboxed();
+    if (drawingToTarget_ && !target_ && (targetFailed_ || !makeTarget())) {
+        targetFailed_ = true;  // logged once; tried again at the next size
+        drawingToTarget_ = false;
+    }
+    if (!drawingToTarget_ && target_) {
+        SDL_DestroyTexture(target_);
+        target_ = nullptr;
+    }
+    SDL_SetRenderTarget(renderer_, drawingToTarget_ ? target_ : nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     auto byte = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -171,13 +197,16 @@ void Renderer::beginFrame(Color clear) {
 void Renderer::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
+    lastFrameKept_ = drawingToTarget_;
     if (backend_ == Backend::Window) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        // The frame fills the output, or its letterbox when the output is portrait.
-        const PixelRect v = Screen::viewport();
-        const SDL_Rect dst{v.x, v.y, v.w, v.h};
-        SDL_RenderCopy(renderer_, target_, nullptr, Screen::letterboxed() ? &dst : nullptr);
+        if (drawingToTarget_) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            // The frame fills the output, or its letterbox when the output is portrait.
+            const PixelRect v = Screen::viewport();
+            const SDL_Rect dst{v.x, v.y, v.w, v.h};
+            SDL_RenderCopy(renderer_, target_, nullptr, Screen::letterboxed() ? &dst : nullptr);
+        }
         SDL_RenderPresent(renderer_);
         if (paceFrames_) pace();
     } else {
@@ -199,6 +228,11 @@ void Renderer::pace() {
 }
 
 SDL_Surface* Renderer::readPixels() const {
+    if (!lastFrameKept_ || !target_) {
+        // After a present the window's own buffer holds nothing defined.
+        log::error("renderer: the window's frames are not kept, so none can be read back");
+        return nullptr;
+    }
     SDL_Surface* out =
         SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) return nullptr;

@@ -2,8 +2,10 @@
 // The frame's output. Two backends share one drawing path (an SDL_Renderer):
 //  - Window: a hardware-accelerated, vsynced renderer on a window the program opened;
 //  - Software: SDL's software renderer on an off-screen surface (headless runs, screenshots).
-// Both draw into a frame of logical size Screen::width() x Screen::height(), kept after the
-// frame ends so screenshot() can save the last frame. Game thread only.
+// Both draw a frame of logical size Screen::width() x Screen::height(). The software backend
+// keeps it after the frame ends so screenshot() can save the last frame; the window backend
+// draws straight into the window unless asked to keep its frames (keepFrames) or the output
+// is letterboxed. Game thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +65,12 @@ class Renderer {
     SDL_Surface* readPixels() const;
     /// Changes the logical size (beginFrame does this when Screen's size changes).
     void resize(int width, int height);
+    /// Window backend: draw every frame into a texture of its own, so the last one can be read
+    /// back (screenshots). Off by default: drawing straight into the window saves a frame-sized
+    /// texture and a full-screen copy a frame. Takes effect at the next beginFrame.
+    void keepFrames(bool on) { keepFrames_ = on; }
+    /// Whether the last frame can be read back (readPixels, screenshot).
+    bool frameKept() const { return lastFrameKept_; }
 
     /// Rendered text lines of this renderer (textures belong to one renderer).
     TextCache& textCache() { return *textCache_; }
@@ -87,9 +95,13 @@ class Renderer {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // software backend: the surface the renderer was made on
-    SDL_Texture* target_ = nullptr;   // the frame; the window backend copies it to the window
+    SDL_Texture* target_ = nullptr;   // the kept frame; the window backend copies it out
     int width_ = 0, height_ = 0;
     bool followScreen_ = true;  // the logical size tracks Screen
+    bool keepFrames_ = false;
+    bool drawingToTarget_ = true;  // this frame goes into target_, not straight to the window
+    bool lastFrameKept_ = false;
+    bool targetFailed_ = false;  // the frame texture could not be made at this size
     bool cpuPixels_ = true;
     // A window drawn on the CPU has no vsync: frames are paced to the display's refresh.
     bool paceFrames_ = false;
