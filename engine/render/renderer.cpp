@@ -51,6 +51,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window, bool vsy
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(r, &info) == 0) {
         out->cpuPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        out->straightToWindow_ = out->cpuPixels_;
         out->paceFrames_ = out->cpuPixels_ || !(info.flags & SDL_RENDERER_PRESENTVSYNC);
     }
     SDL_DisplayMode mode;
@@ -128,8 +129,14 @@ Renderer& Renderer::currentOrHeadless() {
     return *gHeadless;
 }
 
+bool Renderer::drawsStraight() const {
+    return straightToWindow_ && !Screen::letterboxed();
+}
+
 bool Renderer::makeTarget() {
     if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    if (drawsStraight()) return true;
     target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 width_, height_);
     if (!target_) {
@@ -158,6 +165,7 @@ void Renderer::resize(int width, int height) {
 
 void Renderer::beginFrame(Color clear) {
     if (followScreen_) resize(Screen::width(), Screen::height());
+    if (straightToWindow_ && (target_ == nullptr) != drawsStraight()) makeTarget();
     ++frames_;
     SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -171,7 +179,10 @@ void Renderer::beginFrame(Color clear) {
 void Renderer::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
-    if (backend_ == Backend::Window) {
+    if (backend_ == Backend::Window && !target_) {
+        SDL_RenderPresent(renderer_);
+        if (paceFrames_) pace();
+    } else if (backend_ == Backend::Window) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         // The frame fills the output, or its letterbox when the output is portrait.

@@ -88,6 +88,10 @@ class Renderer {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // software backend: the surface the renderer was made on
     SDL_Texture* target_ = nullptr;   // the frame; the window backend copies it to the window
+    // A window drawn on the CPU takes the frame straight on its own surface (no second frame
+    // in memory) unless the frame must be letterboxed into it.
+    bool straightToWindow_ = false;
+    bool drawsStraight() const;
     int width_ = 0, height_ = 0;
     bool followScreen_ = true;  // the logical size tracks Screen
     bool cpuPixels_ = true;
