@@ -167,6 +167,7 @@ void Renderer::beginFrame(Color clear) {
     if (followScreen_) resize(Screen::width(), Screen::height());
     if (straightToWindow_ && (target_ == nullptr) != drawsStraight()) makeTarget();
     ++frames_;
+    shapeCache_->dropUnused(ShapeCache::kKeepFrames);
     SDL_SetRenderTarget(renderer_, target_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -15,6 +16,7 @@ std::shared_ptr<Texture> ShapeCache::get(std::string_view key,
     auto it = map_.find(key);
     if (it != map_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->usedAt = renderer_.frameCount();
         return it->second->texture;
     }
     SDL_Surface* s = make();
@@ -32,6 +34,7 @@ ShapeCache::Tile ShapeCache::tile(std::string_view key, const std::function<SDL_
     auto it = map_.find(key);
     if (it != map_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->usedAt = renderer_.frameCount();
         return {it->second->texture, it->second->solid};
     }
     SDL_Surface* s = make();
@@ -68,7 +71,7 @@ void ShapeCache::insert(std::string_view key, std::shared_ptr<Texture> texture, 
     // A kept value costs its key and bookkeeping, counted too so the budget bounds them.
     size_t b = texture ? size_t(texture->width()) * size_t(texture->height()) * 4
                        : key.size() + sizeof(Entry) + 32;
-    lru_.push_front({std::string(key), std::move(texture), b, solid});
+    lru_.push_front({std::string(key), std::move(texture), b, solid, renderer_.frameCount()});
     map_.emplace(std::string_view(lru_.front().key), lru_.begin());
     bytes_ += b;
     trim();
@@ -82,6 +85,17 @@ void ShapeCache::setBudget(size_t bytes) {
 void ShapeCache::trim() {
     // The newest entry always stays, whatever its size: it is about to be drawn.
     while (map_.size() > 1 && bytes_ > budget_) {
+        auto& old = lru_.back();
+        bytes_ -= old.bytes;
+        map_.erase(std::string_view(old.key));
+        lru_.pop_back();
+    }
+}
+
+void ShapeCache::dropUnused(uint64_t frames) {
+    // Most recently drawn first: the unused ones are all at the back.
+    const uint64_t now = renderer_.frameCount();
+    while (!lru_.empty() && lru_.back().usedAt + frames < now) {
         auto& old = lru_.back();
         bytes_ -= old.bytes;
         map_.erase(std::string_view(old.key));

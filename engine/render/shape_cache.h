@@ -33,6 +33,7 @@ class ShapeCache {
     struct Tile {
         std::shared_ptr<Texture> texture;
         uint32_t solid = 0;
+        uint64_t usedAt = 0;  // the renderer's frame count when last drawn
     };
     /// As get(), for a tile: a surface of one pixel value is kept as that value alone.
     Tile tile(std::string_view key, const std::function<SDL_Surface*()>& make);
@@ -44,6 +45,11 @@ class ShapeCache {
     /// Surfaces drawn since creation (misses).
     uint64_t draws() const { return draws_; }
     void clear();
+    /// Drops what no frame of the last `frames` has drawn (the shapes of a scene left behind, the
+    /// sizes a finished tween went through). The renderer calls it as each frame begins.
+    void dropUnused(uint64_t frames);
+    /// Frames an unused entry is kept: what is on screen is drawn in every frame.
+    static constexpr uint64_t kKeepFrames = 120;
 
   private:
     struct Entry {
@@ -51,6 +57,7 @@ class ShapeCache {
         std::shared_ptr<Texture> texture;
         size_t bytes = 0;
         uint32_t solid = 0;
+        uint64_t usedAt = 0;  // the renderer's frame count when last drawn
     };
     void insert(std::string_view key, std::shared_ptr<Texture> texture, uint32_t solid);
     void trim();

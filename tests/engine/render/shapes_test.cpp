@@ -153,6 +153,31 @@ TEST_F(ShapesTest, ShapeCacheStaysWithinItsByteBudget) {
     cache.setBudget(budget);
 }
 
+// What the frames no longer draw (a scene left behind, the sizes a tween went through) is let
+// go; what is on screen stays however long it is shown.
+TEST_F(ShapesTest, ShapeCacheLetsGoOfShapesNoFrameDraws) {
+    ShapeCache& cache = renderer->shapeCache();
+    cache.clear();
+    auto frame = [&](bool tweenStep) {
+        renderer->beginFrame(Color::white());
+        RenderContext ctx(*renderer, view());
+        drawEllipse(ctx, pixelSpace(), {0, 0}, {40, 30}, Color::hex(0x7ED957));
+        if (tweenStep) drawEllipse(ctx, pixelSpace(), {0, 0}, {61, 47}, Color::hex(0x7ED957));
+        renderer->endFrame();
+    };
+    frame(true);
+    const size_t both = cache.bytes();
+    for (uint64_t i = 0; i < ShapeCache::kKeepFrames; ++i) frame(false);
+    EXPECT_EQ(cache.bytes(), both) << "kept while recently drawn";
+    frame(false);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_LT(cache.bytes(), both);
+    const uint64_t made = cache.draws();
+    for (int i = 0; i < 300; ++i) frame(false);
+    EXPECT_EQ(cache.draws(), made) << "the shape on screen is never drawn again";
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0x7ED957));
+}
+
 TEST_F(ShapesTest, OutlineIsDrawnInsideTheEdgeOnly) {
     renderer->beginFrame(Color::hex(0xFFFFFF));
     RenderContext ctx(*renderer, view());
