@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
     // arena of their own holding freed picture and reply buffers (about 20 MB in an activity).
     // They allocate in few, large blocks, so sharing the lock costs nothing measurable.
     mallopt(M_ARENA_MAX, 1);
+    // Decoded pictures and sounds, replies, scratch rows, shape and text pictures come and go in
+    // blocks of tens to hundreds of KiB: mapped on their own, each goes back to the system when
+    // freed, rather than leaving holes in the heap that stay resident. A fixed threshold also
+    // stops glibc raising it.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 #endif
     Options opts;
     if (auto err = parseOptions(argc, argv, opts); !err.empty()) return usage(err);

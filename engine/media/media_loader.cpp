@@ -257,6 +257,32 @@ Picture MediaLoader::decodePictureMemory(const void* data, size_t size, const st
     return Picture{std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface)};
 }
 
+Picture MediaLoader::fitPicture(Picture picture, int maxSide, std::string& error) {
+    if (!picture || maxSide <= 0) return picture;
+    const int w = picture.width(), h = picture.height();
+    const int longest = std::max(w, h);
+    if (longest <= maxSide) return picture;
+    auto side = [&](int v) {
+        return std::max(1, int((int64_t(v) * maxSide * 2 + longest) / (int64_t(longest) * 2)));
+    };
+    SDL_Surface* src = picture.surface.get();
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, side(w), side(h), 32, src->format->format);
+    if (!out) {
+        error = std::string("out of memory for a ") + std::to_string(side(w)) + " x " +
+                std::to_string(side(h)) + " picture";
+        SDL_ClearError();
+        return {};
+    }
+    // The same filter as a stretched copy on the software renderer.
+    if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
+        error = std::string("cannot reduce the picture (") + SDL_GetError() + ")";
+        SDL_ClearError();
+        SDL_FreeSurface(out);
+        return {};
+    }
+    return Picture{std::shared_ptr<SDL_Surface>(out, SDL_FreeSurface)};
+}
+
 Picture MediaLoader::decodePicture(const std::string& path, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!readFile(path, bytes, error)) return {};
@@ -264,15 +290,21 @@ Picture MediaLoader::decodePicture(const std::string& path, std::string& error) 
 }
 
 std::shared_ptr<PictureLoad> MediaLoader::loadPicture(const std::string& url,
-                                                      std::function<void(PictureLoad&)> onLoaded) {
+                                                      std::function<void(PictureLoad&)> onLoaded,
+                                                      int maxSide) {
     auto load = std::make_shared<PictureLoad>(url);
     LocalLoads::add();
-    workers().run([load, url, onLoaded = std::move(onLoaded)]() mutable {
+    workers().run([load, url, maxSide, onLoaded = std::move(onLoaded)]() mutable {
         std::string error;
         Picture picture;
         const std::string path = pathFromUrl(url, error);
         try {
             if (!path.empty()) picture = decodePicture(path, error);
+            if (picture) {
+                std::string why;
+                picture = fitPicture(std::move(picture), maxSide, why);
+                if (!picture) error = url + ": " + why;
+            }
         } catch (const std::exception& e) {
             // Out of memory or the like: a failed load, never the end of the program.
             picture = {};

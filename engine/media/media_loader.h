@@ -31,9 +31,12 @@ class MediaLoader {
   public:
     /// Game thread: starts loading a picture (PNG or JPEG). `onLoaded`, if given, runs on the
     /// game thread with the finished load as it turns done, before any coroutine awaiting it
-    /// resumes, so the caller can make its texture there (textures need the game thread).
-    static std::shared_ptr<PictureLoad> loadPicture(
-        const std::string& url, std::function<void(PictureLoad&)> onLoaded = {});
+    /// resumes, so the caller can make its texture there (textures need the game thread). With
+    /// `maxSide` > 0 a larger picture is reduced on the worker (fitPicture) before it is handed
+    /// over, so only the pixels that can be shown are ever kept.
+    static std::shared_ptr<PictureLoad> loadPicture(const std::string& url,
+                                                    std::function<void(PictureLoad&)> onLoaded = {},
+                                                    int maxSide = 0);
     /// Game thread: starts loading a sound (MP3, OGG or WAV) into a clip in the mixer's format.
     static std::shared_ptr<SoundLoad> loadSound(const std::string& url);
 
@@ -56,6 +59,12 @@ class MediaLoader {
     /// The same from bytes in memory; `name` starts the error text.
     static Picture decodePictureMemory(const void* data, size_t size, const std::string& name,
                                        std::string& error);
+
+    /// Any thread: `picture` itself when its longer side is at most `maxSide` (or `maxSide` <= 0),
+    /// else a copy whose longer side is `maxSide`, the aspect kept, sampled as the renderer
+    /// samples a stretched picture, so a copy drawn at its own size shows the same pixels as
+    /// the original stretched to that size. Null with `error` set when out of memory.
+    static Picture fitPicture(Picture picture, int maxSide, std::string& error);
 
     /// Worker threads in use (2 to 4, from the machine's cores).
     static int workerCount();

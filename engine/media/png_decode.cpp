@@ -41,7 +41,7 @@ struct Inflater {
     ~Inflater() { libdeflate_free_decompressor(d); }
 };
 
-// What a worker keeps between pictures, so a large buffer is not faulted in again each time.
+// What a worker keeps between pictures: the inflater, and buffers small enough to cost nothing.
 struct Scratch {
     Inflater inflater;
     std::vector<uint8_t> idat;
@@ -53,9 +53,10 @@ Scratch& scratch() {
     return s;
 }
 
-// A rare huge picture must not stay resident in every worker afterwards.
+// A question picture's rows (1 MiB at 512 x 512) would stay resident in every worker long after
+// the activity's few loads; faulting them in again is a small part of a decode.
 void trim(std::vector<uint8_t>& v) {
-    if (v.capacity() > (size_t(8) << 20)) std::vector<uint8_t>().swap(v);
+    if (v.capacity() > (size_t(64) << 10)) std::vector<uint8_t>().swap(v);
 }
 
 uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {

@@ -14,7 +14,8 @@ using TextureLoad = MediaLoad<std::shared_ptr<Texture>>;
 
 /// Game thread: starts loading the picture `url` ("file://" + directory + "/" + name, or a
 /// path); when done, result() is a texture ready to draw, or null with error() set. Counts in
-/// LocalLoads until the texture has been made.
-std::shared_ptr<TextureLoad> loadTexture(const std::string& url);
+/// LocalLoads until the texture has been made. With `maxSide` > 0 the picture is reduced first
+/// (MediaLoader::fitPicture), off the game thread.
+std::shared_ptr<TextureLoad> loadTexture(const std::string& url, int maxSide = 0);
 
 }  // namespace engine

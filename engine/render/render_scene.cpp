@@ -46,6 +46,15 @@ std::vector<Renderable*> collectRenderables(Scene& scene) {
     return out;
 }
 
+namespace {
+
+// Frames drawn of one scene, so its first can be told.
+struct DrawnFrames : SceneService {
+    uint64_t count = 0;
+};
+
+}  // namespace
+
 void renderScene(Scene& scene, Renderer& renderer) {
     CameraView view = Camera::mainView(scene);
     renderer.beginFrame(view.backgroundColor);
@@ -57,6 +66,10 @@ void renderScene(Scene& scene, Renderer& renderer) {
     for (Renderable* r : items) r->draw(ctx);
     items.clear();
     renderer.endFrame();
+    // Once a new scene has drawn its first frame, the shapes only the scene before it drew are
+    // let go at once instead of after the usual age: both scenes' pictures would be held together
+    // while the new one builds.
+    if (scene.service<DrawnFrames>().count++ == 0) renderer.shapeCache().dropUnused(0);
 }
 
 }  // namespace engine

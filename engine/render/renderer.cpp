@@ -175,6 +175,7 @@ void Renderer::resize(int width, int height) {
 void Renderer::beginFrame(Color clear) {
     if (followScreen_) resize(Screen::width(), Screen::height());
     ++frames_;
+    shapeCache_->dropUnused(ShapeCache::kKeepFrames);
     // The window takes the frame itself unless it must be read back or fitted into a letterbox.
     drawingToTarget_ = backend_ == Backend::Software || keepFrames_ || Screen::letterboxed();
     if (drawingToTarget_ && !target_ && (targetFailed_ || !makeTarget())) {

@@ -10,6 +10,7 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/settings.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "game/activity/animation.h"
 #include "game/activity/effects.h"
@@ -391,6 +392,15 @@ engine::Task ActivityController::starStep(size_t index, size_t sparkleAt) {
         spawnPanelEffect(starsFX, at->transform().position(), traits_.starsScale, 3.0);
     playOutcome("star");
     co_await engine::wait(1.0);
+}
+
+int ActivityController::pictureSidePixels() const {
+    if (traits_.pictureSide <= 0) return 0;
+    // The canvas fits 1920 x 1080 reference units into the frame whatever its shape.
+    const float perUnit =
+        std::min(float(engine::Screen::width()) / engine::Canvas::kReferenceWidth,
+                 float(engine::Screen::height()) / engine::Canvas::kReferenceHeight);
+    return std::max(1, int(std::ceil(traits_.pictureSide * perUnit - 1e-3f)));
 }
 
 }  // namespace game

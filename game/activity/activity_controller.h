@@ -152,6 +152,10 @@ class ActivityController : public engine::Behaviour {
     /// questions that take part.
     virtual size_t questionCount() const = 0;
 
+    /// Pixels of the longest side a question picture is shown at on the screen in use (the
+    /// kind's pictureSide through the canvas scale), rounded up; 0 when the kind sets none.
+    int pictureSidePixels() const;
+
   protected:
     /// Catalogue lookup and question list; starts gotoEdit.
     virtual void jsonParse() = 0;

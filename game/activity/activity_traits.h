@@ -66,6 +66,10 @@ struct ActivityTraits {
     bool usesPictures = true;
     /// Loads the questions' sounds (soundAdd).
     bool usesSounds = true;
+    /// Longest side, in canvas reference units (1920 x 1080), a question picture is ever shown
+    /// at in this kind, animations included: pictures are kept no larger than that on the screen
+    /// in use. 0: kept at the size of their files.
+    float pictureSide = 0;
     /// Sets `soruSayisi` to the pruned list's length (card memory keeps its fixed card count).
     bool setsSoruSayisi = true;
     /// Effect scale (effects.h) of the confetti spawned on the play button once the list is

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 #include "engine/media/media_loader.h"
+#include "engine/media/texture_load.h"
 #include "engine/platform/app_paths.h"
 #include "engine/render/texture.h"
 #include "game/activity/activity_controller.h"
@@ -80,15 +81,14 @@ class ActivityControllerOf : public ActivityController {
     /// `csmItem` is the catalogue question; it is carried, not read.
     engine::Task spriteAdd(std::string url, questionsModel csmItem, ItemPtr newItem) {
         (void)csmItem;
-        auto load = engine::MediaLoader::loadPicture(mediaRequest(url));
+        // Made into a texture as it arrives, so no decoded copy waits for this coroutine.
+        auto load = engine::loadTexture(mediaRequest(url), pictureSidePixels());
         co_await load;
         if (!load->ok()) {
             engine::log::warning(load->error());
             co_return;
         }
-        auto texture = engine::Texture::fromSurface(load->result().surface.get());
-        if (!texture) co_return;
-        pictureLoaded(*newItem, engine::Sprite::create(std::move(texture), stem(url)));
+        pictureLoaded(*newItem, engine::Sprite::create(load->result(), stem(url)));
     }
 
     /// Loads the cached sound `url` (an MP3 in the app data directory) into `newItem`; a failed

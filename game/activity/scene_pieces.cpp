@@ -484,7 +484,8 @@ GameObject& buildTutorialPanel(Scene& scene, const ActivityScene& parts,
     for (const TutorialLine& l : lines) {
         TutorialController::lettesStop line;
         line.metinler = l.text;
-        if (!l.voiceFile.empty()) line.metinSes = voice(l.voiceFile);
+        if (!l.voiceFile.empty())
+            line.metinSesDosyasi = engine::AppPaths::assetPath("voice/" + l.voiceFile);
         line.animasyon = l.animation;
         line.isStop = l.isStop;
         script._lettersList.push_back(std::move(line));

@@ -78,12 +78,16 @@ engine::Task TutorialController::lettersContinue() {
             co_return;
         }
         const lettesStop line = lines[static_cast<size_t>(metinIndex)];
+        // Decoded in the background during the pause before the line.
+        std::shared_ptr<engine::AudioClip> voice = line.metinSes;
+        if (!voice && !line.metinSesDosyasi.empty())
+            voice = engine::AudioClip::loadFileInBackground(line.metinSesDosyasi);
 
         co_await engine::wait(1.0);
         if (voicePlaying()) co_await engine::waitUntil([this] { return !voicePlaying(); });
         if (tutorialPanel) tutorialPanel->show();
         if (tutorialAS) {
-            tutorialAS->setClip(line.metinSes);
+            tutorialAS->setClip(std::move(voice));
             tutorialAS->play();
         }
 

@@ -31,6 +31,9 @@ class TutorialController : public engine::Behaviour {
     struct lettesStop {
         std::string metinler;                         ///< the text, UTF-8
         std::shared_ptr<engine::AudioClip> metinSes;  ///< its voice; may be null
+        /// The voice's file, when metinSes is null: decoded as the line comes and let go after
+        /// it, so a script's seconds of speech are never all held at once.
+        std::string metinSesDosyasi;
         engine::Handle<engine::GameObject>
             animasyon;        ///< shown while the line finishes; may be null
         bool isStop = false;  ///< the line ends the tutorial

@@ -28,6 +28,7 @@ ActivityTraits cardMemoryTraits(const ActivityKind& kind) {
     t.scoreDisplay = ScoreDisplay::NegativeToZero;
     t.confettiScale = 1;
     t.starsScale = 1;
+    t.pictureSide = kPictureSide;
     return t;
 }
 

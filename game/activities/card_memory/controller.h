@@ -15,6 +15,10 @@
 
 namespace game::card_memory {
 
+/// The picture face of a card, in reference units: the largest a question picture is shown at
+/// (the flip only narrows the card).
+inline constexpr float kPictureSide = 180;
+
 /// One question of the card memory activity (controller::kartlar).
 struct cardMemoryKartlar {
     /// The question's picture, once loaded.

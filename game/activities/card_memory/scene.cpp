@@ -32,6 +32,7 @@ namespace {
 constexpr float kCard = 240;
 constexpr float kGap = 30;
 constexpr float kTableY = 40;  // above the tutorial panel along the bottom
+static_assert(kPictureSide == kCard - 60, "the picture face keeps its margin in the card");
 
 // A card: the picture face, the word face, and the cover on top. Both faces start hidden; the
 // dealer shows one. The flip squeezes the card to an edge and swaps the cover half way.
@@ -43,7 +44,7 @@ GameObject& buildCard(Scene& scene) {
 
     auto& picture = engine::createUiObject(scene, "resim", &card, {kCard, kCard});
     auto& pictureImg =
-        engine::createUiObject(scene, "resimImg", &picture, {kCard - 60, kCard - 60});
+        engine::createUiObject(scene, "resimImg", &picture, {kPictureSide, kPictureSide});
     auto& img = pictureImg.addComponent<Image>();
     img.preserveAspect = true;
     img.raycastTarget = false;

@@ -40,6 +40,7 @@ ActivityTraits droneTraits(const ActivityKind& kind) {
     t.scoreDisplay = ScoreDisplay::ClampScore;
     t.confettiScale = 1;
     t.starsScale = 1;
+    t.pictureSide = kPictureSide;
     return t;
 }
 

@@ -18,6 +18,9 @@
 
 namespace game::drone_quiz {
 
+/// A drone's picture, in reference units: the only place a question picture is shown.
+inline constexpr float kPictureSide = 180;
+
 /// One question of the drone quiz (gameManager::soruClass).
 struct droneSoruClass {
     /// The question's text; not shown.

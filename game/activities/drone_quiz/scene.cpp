@@ -99,7 +99,7 @@ GameObject& buildDrone(Scene& scene, const std::string& name, Color face, Color 
     holder.transform().localPosition = {0, -48, 0};
     auto& card = engine::createUiObject(scene, "kart", &holder, {236, 236});
     card.addComponent<Image>().setPanel(look::panelStyle(40));
-    auto& picture = engine::createUiObject(scene, "resim", &holder, {180, 180});
+    auto& picture = engine::createUiObject(scene, "resim", &holder, {kPictureSide, kPictureSide});
     auto& pictureImg = picture.addComponent<Image>();
     pictureImg.preserveAspect = true;
     pictureImg.raycastTarget = false;

@@ -44,6 +44,7 @@ ActivityTraits voiceTraits(const ActivityKind& kind) {
     t.scoreDisplay = ScoreDisplay::LabelClamp;
     t.confettiScale = 1;
     t.starsScale = 1;
+    t.pictureSide = kPictureSide;
     return t;
 }
 

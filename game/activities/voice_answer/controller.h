@@ -21,6 +21,9 @@
 
 namespace game::voice_answer {
 
+/// The question card's picture, in reference units: the only place a question picture is shown.
+inline constexpr float kPictureSide = 350;
+
 class SpeechButton;
 
 /// One question of the voice answer activity (sescontroller::sorular).

@@ -35,6 +35,7 @@ namespace {
 
 // In canvas reference units (1080 to the view height; a 4:3 screen is 1440 wide).
 constexpr float kCard = 440;
+static_assert(kPictureSide == kCard - 90, "the picture keeps its margin in the card");
 constexpr Vec2 kCardAt{-320, 40};
 constexpr float kMic = 280;
 constexpr Vec2 kMicAt{330, 70};
@@ -129,7 +130,7 @@ void buildScene(Scene& scene, const ActivityKind& kind) {
     auto& card = makePanel(scene, "soru", &table, {kCard, kCard}, 48);
     card.transform().localPosition = {kCardAt.x, kCardAt.y, 0};
     if (auto* img = card.getComponent<Image>()) img->raycastTarget = false;
-    auto& picture = engine::createUiObject(scene, "soruImage", &card, {kCard - 90, kCard - 90});
+    auto& picture = engine::createUiObject(scene, "soruImage", &card, {kPictureSide, kPictureSide});
     auto& pictureImg = picture.addComponent<Image>();
     pictureImg.preserveAspect = true;
     pictureImg.raycastTarget = false;

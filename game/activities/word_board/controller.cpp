@@ -20,6 +20,7 @@ ActivityTraits boardTraits(const ActivityKind& kind) {
     t.usesSounds = true;
     t.countdown = Countdown::None;
     t.touchOutsideCloses = true;
+    t.pictureSide = kPictureSide;
     return t;
 }
 

@@ -19,6 +19,12 @@ namespace game::word_board {
 /// The settings key that records the board's tutorial as seen.
 inline constexpr const char* kTutorialKey = "resimliKelimeTutorial";
 
+/// A card's picture face, in reference units, and how far the card grows when it lights up:
+/// together the largest a question picture is shown at.
+inline constexpr float kPictureFace = 170;
+inline constexpr float kGlowScale = 1.08f;
+inline constexpr float kPictureSide = kPictureFace * kGlowScale;
+
 /// One question of the board.
 struct kelimeKart {
     std::optional<std::string> key;

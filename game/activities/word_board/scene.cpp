@@ -33,6 +33,7 @@ constexpr float kGap = 20;
 constexpr float kSunSpeed = 12;  // degrees per second
 constexpr float kSunWhirl = 360;
 constexpr float kBoardY = 62;  // above the tutorial panel along the bottom
+static_assert(kPictureFace == kCard - 56, "the picture face keeps its margin in the card");
 
 // A card: the picture face, the word face (hidden) and the light ring (hidden) on top.
 GameObject& buildCard(Scene& scene) {
@@ -46,7 +47,7 @@ GameObject& buildCard(Scene& scene) {
 
     auto& picture = engine::createUiObject(scene, "resim", &card, {kCard, kCard});
     auto& pictureImg =
-        engine::createUiObject(scene, "resimImg", &picture, {kCard - 56, kCard - 56});
+        engine::createUiObject(scene, "resimImg", &picture, {kPictureFace, kPictureFace});
     auto& img = pictureImg.addComponent<Image>();
     img.preserveAspect = true;
     img.raycastTarget = false;
@@ -83,7 +84,8 @@ GameObject& buildCard(Scene& scene) {
     flip.scale({{0, {0.2f, 1, 1}}, {0.24f, {1, 1, 1}, Ease::Out}});
     an.addState("kartCevir", flip);
     AnimationClip glow(0.3f);
-    glow.scale({{0, {1, 1, 1}}, {0.15f, {1.08f, 1.08f, 1}, Ease::Out}, {0.3f, {1, 1, 1}}});
+    glow.scale(
+        {{0, {1, 1, 1}}, {0.15f, {kGlowScale, kGlowScale, 1}, Ease::Out}, {0.3f, {1, 1, 1}}});
     an.addState("kartParla", glow);
     return card;
 }

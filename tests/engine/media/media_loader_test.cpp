@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "engine/core/main_thread.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "tests/engine/audio/audio_test_files.h"
 
 using namespace engine;
@@ -195,6 +197,65 @@ TEST_F(MediaLoaderTest, ManyLoadsInParallelAllComplete) {
     drainLoads();
     for (auto& l : pictures) EXPECT_EQ(l->result().width(), 128);
     for (auto& l : sounds) EXPECT_TRUE(l->ok()) << l->error();
+}
+
+// A picture kept smaller than its file must look as the full one did when the renderer
+// stretched it to that size: the same pixels, blending included.
+TEST_F(MediaLoaderTest, ReducedPicturesShowTheSamePixelsAsTheStretchedOriginal) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 200, 150, 32, SDL_PIXELFORMAT_RGBA32);
+    auto* px = static_cast<Uint8*>(s->pixels);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Uint8* p = px + y * s->pitch + x * 4;
+            const bool stripe = (x / 3 + y / 5) % 2 != 0;
+            p[0] = Uint8(x);
+            p[1] = stripe ? 255 : Uint8(y);
+            p[2] = Uint8(x * y);
+            p[3] = Uint8(stripe ? 255 : 40 + y);
+        }
+    const Picture full{std::shared_ptr<SDL_Surface>(s, SDL_FreeSurface)};
+
+    struct Case {
+        int maxSide, w, h;
+    };
+    for (const Case c : {Case{0, 200, 150}, Case{200, 200, 150}, Case{500, 200, 150},
+                         Case{80, 80, 60}, Case{101, 101, 76}, Case{1, 1, 1}}) {
+        std::string error;
+        const Picture small = MediaLoader::fitPicture(full, c.maxSide, error);
+        ASSERT_TRUE(small) << c.maxSide << ": " << error;
+        EXPECT_EQ(small.width(), c.w) << c.maxSide;
+        EXPECT_EQ(small.height(), c.h) << c.maxSide;
+        if (c.w == 200) {
+            EXPECT_EQ(small.surface, full.surface) << "a picture that fits is not copied";
+            continue;
+        }
+        auto frameOf = [&](const Picture& p) {
+            auto r = Renderer::createSoftware(c.w, c.h);
+            r->beginFrame(Color(0.2f, 0.5f, 0.9f, 1));
+            auto tex = Texture::fromSurface(p.surface.get(), r.get());
+            SDL_RenderCopy(r->sdl(), tex->sdl(), nullptr, nullptr);
+            r->endFrame();
+            SDL_Surface* frame = r->readPixels();
+            std::vector<Uint8> out;
+            for (int y = 0; y < frame->h; ++y) {
+                const auto* row = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch;
+                out.insert(out.end(), row, row + frame->w * 4);
+            }
+            SDL_FreeSurface(frame);
+            return out;
+        };
+        EXPECT_EQ(frameOf(small), frameOf(full)) << c.maxSide;
+    }
+
+    // Loads reduce on the worker; the file stays as it was.
+    const std::string path = writePng(dir, "big.png", 128, 96, true);
+    auto load = MediaLoader::loadPicture("file://" + path, {}, 64);
+    drainLoads();
+    ASSERT_TRUE(load->ok()) << load->error();
+    EXPECT_EQ(load->result().width(), 64);
+    EXPECT_EQ(load->result().height(), 48);
+    std::string error;
+    EXPECT_EQ(MediaLoader::decodePicture(path, error).width(), 128);
 }
 
 TEST(MediaUrl, PathsFromRequests) {

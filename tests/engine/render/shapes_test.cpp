@@ -153,6 +153,66 @@ TEST_F(ShapesTest, ShapeCacheStaysWithinItsByteBudget) {
     cache.setBudget(budget);
 }
 
+// What the frames no longer draw (a scene left behind, the sizes a tween went through) is let
+// go; what is on screen stays however long it is shown.
+TEST_F(ShapesTest, ShapeCacheLetsGoOfShapesNoFrameDraws) {
+    ShapeCache& cache = renderer->shapeCache();
+    cache.clear();
+    auto frame = [&](bool tweenStep) {
+        renderer->beginFrame(Color::white());
+        RenderContext ctx(*renderer, view());
+        drawEllipse(ctx, pixelSpace(), {0, 0}, {40, 30}, Color::hex(0x7ED957));
+        if (tweenStep) drawEllipse(ctx, pixelSpace(), {0, 0}, {61, 47}, Color::hex(0x7ED957));
+        renderer->endFrame();
+    };
+    frame(true);
+    const size_t both = cache.bytes();
+    for (uint64_t i = 0; i < ShapeCache::kKeepFrames; ++i) frame(false);
+    EXPECT_EQ(cache.bytes(), both) << "kept while recently drawn";
+    frame(false);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_LT(cache.bytes(), both);
+    const uint64_t made = cache.draws();
+    for (int i = 0; i < 300; ++i) frame(false);
+    EXPECT_EQ(cache.draws(), made) << "the shape on screen is never drawn again";
+    EXPECT_TRUE(near(pixelAt(*renderer, 160, 90), 0x7ED957));
+}
+
+// A scale tween asks for a new picture in every frame: those pass through a small trial part
+// of the budget, while a scene's pictures (however many its first frame makes) are kept and
+// never drawn twice.
+TEST_F(ShapesTest, ShapeCacheKeepsTweenSizesOnTrialOnly) {
+    ShapeCache& cache = renderer->shapeCache();
+    const size_t budget = cache.budget();
+    cache.clear();
+    cache.setBudget(1024 * 1024);
+    auto frame = [&](float tween) {
+        renderer->beginFrame(Color::white());
+        RenderContext ctx(*renderer, view());
+        // 12 still ellipses of about 32 KiB each: more than the trial part (128 KiB) holds.
+        for (int i = 0; i < 12; ++i)
+            drawEllipse(ctx, pixelSpace(), {0, 0}, {40.0f + i, 30}, Color::hex(0x7ED957));
+        if (tween > 0)
+            drawEllipse(ctx, pixelSpace(), {0, 0}, {tween, tween * 0.75f}, Color::hex(0xFF8A3D));
+        renderer->endFrame();
+    };
+    frame(0);
+    const uint64_t scene = cache.draws();
+    EXPECT_EQ(scene, 12u);
+    EXPECT_GT(cache.bytes(), cache.budget() / 8);
+    frame(0);
+    EXPECT_EQ(cache.draws(), scene) << "the first frame's pictures all stay";
+    EXPECT_EQ(cache.trialBytes(), 0u);
+    const size_t kept = cache.bytes();
+    for (int i = 0; i < 60; ++i) frame(30.0f + 0.5f * i);
+    EXPECT_EQ(cache.draws(), scene + 60) << "one picture per tween size, the scene's kept";
+    // Past sizes stay within the trial part; the last one (at most 1/8 of the budget here) and
+    // the one before it may come on top.
+    EXPECT_LE(cache.trialBytes(), 3 * cache.budget() / 8);
+    EXPECT_EQ(cache.bytes(), kept + cache.trialBytes());
+    cache.setBudget(budget);
+}
+
 TEST_F(ShapesTest, OutlineIsDrawnInsideTheEdgeOnly) {
     renderer->beginFrame(Color::hex(0xFFFFFF));
     RenderContext ctx(*renderer, view());

@@ -112,6 +112,26 @@ TEST_F(TutorialTest, TheVoiceHoldsTheNextLineAndTheAnimationStaysFourSecondsAndU
     EXPECT_NEAR(hintOff - second, 6.0, 3 * kFrame) << "kept until the six-second voice ended";
 }
 
+// A script's voices are decoded as their lines come and let go once the next line has its own:
+// seconds of speech are never all held at once.
+TEST_F(TutorialTest, EachVoiceIsDecodedWhenItsLineComesAndLetGoAfterIt) {
+    open<game::kartTutorial>({{"Bir.", "tutorialKart-1.mp3"},
+                              {"İki.", "tutorialKart-2.mp3"},
+                              {"Son.", "", nullptr, true}});
+    for (const auto& line : tutorial()._konusmaMetniList[0]._lettersList)
+        EXPECT_EQ(line.metinSes, nullptr) << "nothing decoded while the scene is built";
+    AudioSource* voice = tutorial().tutorialAS.get();
+    frame();
+    ASSERT_TRUE(runUntil([&] { return shown() == "B"; }));
+    ASSERT_TRUE(voice->clip());
+    EXPECT_TRUE(voice->clip()->ready());
+    EXPECT_GT(voice->clip()->length(), 0.5);
+    std::weak_ptr<AudioClip> first = voice->clip();
+    ASSERT_TRUE(runUntil([&] { return shown() == "İ"; }, 20));
+    ASSERT_TRUE(voice->clip());
+    EXPECT_TRUE(first.expired()) << "the first line's voice was let go";
+}
+
 TEST_F(TutorialTest, TurkishLettersAreTypedOneCharacterAtATime) {
     open<game::kartTutorial>({{"Çığ düştü", "", nullptr, true}});
     frame();
