@@ -113,6 +113,37 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect,
 /// Width of one line of plain text in pixels at `pixelSize` (0 if the font is missing).
 int measureText(std::string_view text, FontStyle style, int pixelSize);
 
+/// What measuring keeps, per (font style, pixel size): each code point's advance and horizontal
+/// ink as the font engine hints them at that size, so the width of a line is a sum that equals
+/// TTF_SizeUTF8's, without shaping. A line the font's own rules would change (ligatures, marks,
+/// kerning, letters it lacks) is measured by the font engine once per size and kept. Whether a
+/// line is such a line does not depend on the size and is found once per style. Least recently
+/// used sizes are dropped beyond the byte budget. Process-wide; game thread only.
+class GlyphCache {
+  public:
+    static constexpr size_t kDefaultBudget = 1u << 20;
+    static GlyphCache& instance();
+    /// Width in pixels of one line of plain text at `pixelSize` (0 for a missing font).
+    int lineWidth(FontStyle style, int pixelSize, std::string_view text);
+    /// The font's height and line skip at `pixelSize` (0 for a missing font).
+    int fontHeight(FontStyle style, int pixelSize);
+    int lineSkip(FontStyle style, int pixelSize);
+    /// Glyphs and lines kept, over every size and style.
+    size_t size() const;
+    size_t bytes() const;
+    size_t budget() const;
+    void setBudget(size_t bytes);
+    void clear();
+    /// Lines the font engine had to measure (not answered from glyphs or kept widths).
+    uint64_t shapedLines() const;
+    struct Impl;
+
+  private:
+    GlyphCache();
+    ~GlyphCache();
+    Impl* impl_;
+};
+
 /// Rendered lines, one texture per (font, pixel size, text), white glyphs tinted when drawn;
 /// least recently used entries are dropped beyond the capacity or the byte budget (4 bytes a
 /// pixel). Belongs to one renderer.
