@@ -797,7 +797,7 @@ TextCache::TextCache(Renderer& renderer, size_t capacity, size_t byteBudget)
     : renderer_(renderer), capacity_(capacity), budget_(byteBudget) {}
 TextCache::~TextCache() = default;
 
-std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::string_view text) {
+TextCache::Entry* TextCache::find(FontStyle style, int pixelSize, std::string_view text) {
     if (text.empty()) return nullptr;
     std::string key;
     key.reserve(text.size() + 8);
@@ -808,7 +808,7 @@ std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::st
     auto it = map_.find(key);
     if (it != map_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
-        return it->second->texture;
+        return &*it->second;
     }
     TTF_Font* f = Fonts::get(style, pixelSize);
     if (!f) return nullptr;
@@ -825,10 +825,51 @@ std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::st
     ++renders_;
     size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
     bytes_ += b;
-    lru_.push_front({key, tex, b});
+    Entry e;
+    e.key = key;
+    e.texture = std::move(tex);
+    e.bytes = b;
+    lru_.push_front(std::move(e));
     map_.emplace(std::move(key), lru_.begin());
     trim();
-    return tex;
+    return &lru_.front();
+}
+
+std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::string_view text) {
+    Entry* e = find(style, pixelSize, text);
+    return e ? e->texture : nullptr;
+}
+
+TextCache::Drawn TextCache::line(FontStyle style, int pixelSize, std::string_view text,
+                                 uint32_t rgb) {
+    Entry* e = find(style, pixelSize, text);
+    if (!e) return {};
+    rgb &= 0xFFFFFF;
+    // A colour asked for once may be a tween passing through, and a line shown in two colours
+    // at once takes turns: only the same colour twice running makes a line of that colour.
+    const bool again = e->askedRgb == int64_t(rgb);
+    e->askedRgb = rgb;
+    if (rgb == 0xFFFFFF) return {e->texture, true};
+    if (e->coloured && e->colouredRgb == rgb) return {e->coloured, true};
+    if (!again) return {e->texture, false};
+    TTF_Font* f = Fonts::get(style, pixelSize);
+    SDL_Surface* s =
+        f ? TTF_RenderUTF8_Blended(f, e->key.c_str() + (e->key.size() - text.size()),
+                                   SDL_Color{Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255})
+          : nullptr;
+    if (!s) return {e->texture, false};
+    auto tex = Texture::fromSurface(s, &renderer_);
+    SDL_FreeSurface(s);
+    if (!tex) return {e->texture, false};
+    ++renders_;
+    const size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
+    const size_t old = e->coloured ? size_t(e->coloured->width()) * e->coloured->height() * 4 : 0;
+    e->bytes += b - old;
+    bytes_ += b - old;
+    e->coloured = tex;
+    e->colouredRgb = rgb;
+    trim();
+    return {std::move(tex), true};
 }
 
 void TextCache::setCapacity(size_t n) {

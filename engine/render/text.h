@@ -155,6 +155,15 @@ class TextCache {
     ~TextCache();
     /// The line's texture (null for empty text or a missing font).
     std::shared_ptr<Texture> line(FontStyle style, int pixelSize, std::string_view text);
+    /// A line to draw in `rgb` (0xRRGGBB). Once it has been asked for in that colour twice
+    /// running, a texture of its own in that colour, drawn untinted (several times cheaper for
+    /// the software renderer); before that, or while its colour keeps changing, the white one
+    /// to tint (`inColour` false).
+    struct Drawn {
+        std::shared_ptr<Texture> texture;
+        bool inColour = false;
+    };
+    Drawn line(FontStyle style, int pixelSize, std::string_view text, uint32_t rgb);
     size_t size() const { return map_.size(); }
     size_t capacity() const { return capacity_; }
     void setCapacity(size_t n);
@@ -171,7 +180,12 @@ class TextCache {
         std::string key;
         std::shared_ptr<Texture> texture;
         size_t bytes = 0;
+        // The line in one colour, and the colour last asked for (made on its second time).
+        std::shared_ptr<Texture> coloured;
+        uint32_t colouredRgb = 0;
+        int64_t askedRgb = -1;
     };
+    Entry* find(FontStyle style, int pixelSize, std::string_view text);
     void trim();
     Renderer& renderer_;
     size_t capacity_;
