@@ -804,17 +804,28 @@ TextCache::Entry* TextCache::find(FontStyle style, int pixelSize, std::string_vi
     key += char('0' + int(style));
     key += std::to_string(pixelSize);
     key += '\x1f';
+    const size_t offset = key.size();
     key += text;
     auto it = map_.find(key);
     if (it != map_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return &*it->second;
     }
+    if (!Fonts::get(style, pixelSize)) return nullptr;
+    Entry e;
+    e.key = key;
+    e.textOffset = offset;
+    lru_.push_front(std::move(e));
+    map_.emplace(std::move(key), lru_.begin());
+    return &lru_.front();
+}
+
+std::shared_ptr<Texture> TextCache::render(Entry& e, FontStyle style, int pixelSize, uint32_t rgb) {
     TTF_Font* f = Fonts::get(style, pixelSize);
     if (!f) return nullptr;
-    // White glyphs: the run's colour is applied when drawing, so one texture serves every colour.
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, key.c_str() + (key.size() - text.size()),
-                                            SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s =
+        TTF_RenderUTF8_Blended(f, e.key.c_str() + e.textOffset,
+                               SDL_Color{Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255});
     if (!s) {
         log::error(std::string("text: cannot render a line: ") + TTF_GetError());
         return nullptr;
@@ -823,53 +834,55 @@ TextCache::Entry* TextCache::find(FontStyle style, int pixelSize, std::string_vi
     SDL_FreeSurface(s);
     if (!tex) return nullptr;
     ++renders_;
-    size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
+    const size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
+    e.bytes += b;
     bytes_ += b;
-    Entry e;
-    e.key = key;
-    e.texture = std::move(tex);
-    e.bytes = b;
-    lru_.push_front(std::move(e));
-    map_.emplace(std::move(key), lru_.begin());
-    trim();
-    return &lru_.front();
+    return tex;
 }
 
 std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::string_view text) {
     Entry* e = find(style, pixelSize, text);
-    return e ? e->texture : nullptr;
+    if (!e) return nullptr;
+    if (!e->white) e->white = render(*e, style, pixelSize, 0xFFFFFF);
+    auto tex = e->white;
+    trim();
+    return tex;
 }
 
 TextCache::Drawn TextCache::line(FontStyle style, int pixelSize, std::string_view text,
                                  uint32_t rgb) {
+    rgb &= 0xFFFFFF;
+    if (rgb == 0xFFFFFF) {
+        auto white = line(style, pixelSize, text);
+        return {white, white != nullptr};
+    }
     Entry* e = find(style, pixelSize, text);
     if (!e) return {};
-    rgb &= 0xFFFFFF;
     // A colour asked for once may be a tween passing through, and a line shown in two colours
-    // at once takes turns: only the same colour twice running makes a line of that colour.
+    // at once takes turns: only the same colour twice running makes the line anew.
     const bool again = e->askedRgb == int64_t(rgb);
     e->askedRgb = rgb;
-    if (rgb == 0xFFFFFF) return {e->texture, true};
-    if (e->coloured && e->colouredRgb == rgb) return {e->coloured, true};
-    if (!again) return {e->texture, false};
-    TTF_Font* f = Fonts::get(style, pixelSize);
-    SDL_Surface* s =
-        f ? TTF_RenderUTF8_Blended(f, e->key.c_str() + (e->key.size() - text.size()),
-                                   SDL_Color{Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255})
-          : nullptr;
-    if (!s) return {e->texture, false};
-    auto tex = Texture::fromSurface(s, &renderer_);
-    SDL_FreeSurface(s);
-    if (!tex) return {e->texture, false};
-    ++renders_;
-    const size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
-    const size_t old = e->coloured ? size_t(e->coloured->width()) * e->coloured->height() * 4 : 0;
-    e->bytes += b - old;
-    bytes_ += b - old;
-    e->coloured = tex;
-    e->colouredRgb = rgb;
+    Drawn out;
+    if (e->coloured && e->colouredRgb == rgb) {
+        out = {e->coloured, true};
+    } else if (!e->coloured || again) {
+        if (auto tex = render(*e, style, pixelSize, rgb)) {
+            if (e->coloured) {
+                const size_t old = size_t(e->coloured->width()) * e->coloured->height() * 4;
+                e->bytes -= old;
+                bytes_ -= old;
+            }
+            e->coloured = tex;
+            e->colouredRgb = rgb;
+            out = {std::move(tex), true};
+        }
+    }
+    if (!out.texture) {
+        if (!e->white) e->white = render(*e, style, pixelSize, 0xFFFFFF);
+        out = {e->white, false};
+    }
     trim();
-    return {std::move(tex), true};
+    return out;
 }
 
 void TextCache::setCapacity(size_t n) {

@@ -144,7 +144,7 @@ class GlyphCache {
     Impl* impl_;
 };
 
-/// Rendered lines, one texture per (font, pixel size, text), white glyphs tinted when drawn;
+/// Rendered lines, one per (font, pixel size, text), in their colour or white glyphs to tint;
 /// least recently used entries are dropped beyond the capacity or the byte budget (4 bytes a
 /// pixel). Belongs to one renderer.
 class TextCache {
@@ -155,10 +155,10 @@ class TextCache {
     ~TextCache();
     /// The line's texture (null for empty text or a missing font).
     std::shared_ptr<Texture> line(FontStyle style, int pixelSize, std::string_view text);
-    /// A line to draw in `rgb` (0xRRGGBB). Once it has been asked for in that colour twice
-    /// running, a texture of its own in that colour, drawn untinted (several times cheaper for
-    /// the software renderer); before that, or while its colour keeps changing, the white one
-    /// to tint (`inColour` false).
+    /// A line to draw in `rgb` (0xRRGGBB): a texture in that colour, drawn untinted (several
+    /// times cheaper for the software renderer), made the first time the line is drawn and
+    /// again when its colour changes and then holds; while the colour keeps changing (a tween,
+    /// or the line shown in two colours at once), the white line to tint (`inColour` false).
     struct Drawn {
         std::shared_ptr<Texture> texture;
         bool inColour = false;
@@ -178,14 +178,17 @@ class TextCache {
   private:
     struct Entry {
         std::string key;
-        std::shared_ptr<Texture> texture;
-        size_t bytes = 0;
-        // The line in one colour, and the colour last asked for (made on its second time).
+        size_t textOffset = 0;  // where the text starts in the key
+        // White glyphs to tint, made only when needed; the line in one colour; the colour last
+        // asked for.
+        std::shared_ptr<Texture> white;
         std::shared_ptr<Texture> coloured;
         uint32_t colouredRgb = 0;
         int64_t askedRgb = -1;
+        size_t bytes = 0;
     };
     Entry* find(FontStyle style, int pixelSize, std::string_view text);
+    std::shared_ptr<Texture> render(Entry& e, FontStyle style, int pixelSize, uint32_t rgb);
     void trim();
     Renderer& renderer_;
     size_t capacity_;
