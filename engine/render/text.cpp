@@ -311,11 +311,11 @@ struct StyleRules {
 };
 
 void loadRules(StyleRules& r, FontStyle style) {
-    r.loaded = true;
-    r.plain.assign(kRuleTable, -1);
     std::string p = Fonts::path(style);
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(p.c_str());
-    if (!blob) return;  // every line then goes to the font engine
+    if (!blob) return;  // lines go to the font engine until the file is there
+    r.loaded = true;
+    r.plain.assign(kRuleTable, -1);
     r.face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
     r.font = hb_font_create(r.face);
@@ -395,10 +395,13 @@ struct GlyphCache::Impl {
         e.style = style;
         e.pixelSize = pixelSize;
         e.font = Fonts::get(style, pixelSize);
-        if (e.font) {
-            e.height = TTF_FontHeight(e.font);
-            e.lineSkip = TTF_FontLineSkip(e.font);
+        // A missing font is asked for again next time: it may be there later.
+        if (!e.font) {
+            static SizeEntry none;
+            return none;
         }
+        e.height = TTF_FontHeight(e.font);
+        e.lineSkip = TTF_FontLineSkip(e.font);
         e.bytes = kEntryBytes;
         bytes += e.bytes;
         lru.push_front(std::move(e));
