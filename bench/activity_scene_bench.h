@@ -35,8 +35,10 @@ struct ActivitySceneBench {
     engine::FrameRunner runner;
     engine::FrameHooks hooks;
     std::unique_ptr<engine::Renderer> renderer;
+    /// The screen the scene is opened and drawn at.
+    int width = 1280, height = 720;
 
-    /// Opens the chosen activity; drawn at 1280x720 by the software renderer when `draw`. The
+    /// Opens the chosen activity; drawn at width x height by the software renderer when `draw`. The
     /// input hook, if given, runs before the event system each frame. False without the demo
     /// project's catalogue.
     bool open(const Choice& c, bool draw, std::function<void(engine::Scene&)> input = {}) {
@@ -53,10 +55,10 @@ struct ActivitySceneBench {
         game::DBMenager::uniteID = c.unit;
         game::DBMenager::csmsName = c.csmsName;
         game::DBMenager::csmsKey = c.csmsKey;
-        Screen::setSize(1280, 720);
+        Screen::setSize(width, height);
         Random::seed(1);
         Time::resetAll();
-        renderer = Renderer::createSoftware(1280, 720);
+        renderer = Renderer::createSoftware(width, height);
         Renderer::setCurrent(renderer.get());
         hooks.input = [input](Scene& s) {
             if (input) input(s);

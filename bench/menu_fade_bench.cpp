@@ -8,6 +8,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/scene_manager.h"
 #include "engine/render/renderer.h"
+#include "engine/render/text.h"
 #include "engine/ui/image.h"
 #include "game/catalogue/settings_keys.h"
 #include "game/menu/game_menu_controller.h"
@@ -17,15 +18,18 @@ namespace {
 
 using namespace engine;
 
+bool openMenu(ActivitySceneBench& b) {
+    return b.open(
+        {"Hayvanlar", "", "", game::settingsKey::tutorialKart, "menu", game::registerMenuScenes},
+        true);
+}
+
 struct MenuWithOverlay : ActivitySceneBench {
     GameObject* overlay = nullptr;
     bool ok = false;
 
     MenuWithOverlay() {
-        if (!open({"Hayvanlar", "", "", game::settingsKey::tutorialKart, "menu",
-                   game::registerMenuScenes},
-                  true))
-            return;
+        if (!openMenu(*this)) return;
         for (int i = 0; i < 120; ++i) step();  // past the menu's own opening
         // The overlay is hidden between transitions; the menu controller keeps it.
         if (auto* ctrl = find<game::gameMenuController>("gameMenuController"))
@@ -66,5 +70,30 @@ void BM_MenuSceneFixedAlphaFrameSoftware1280x720(benchmark::State& state) {
     for (auto _ : state) m.step();
 }
 BENCHMARK(BM_MenuSceneFixedAlphaFrameSoftware1280x720)->Unit(benchmark::kMillisecond);
+
+// The menu's first frame at 2560x1600 as a cold start draws it: no font open, nothing measured
+// or drawn before (the text, glyph and shape caches empty).
+void BM_MenuFirstFrameSoftware2560x1600(benchmark::State& state) {
+    size_t glyphBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fonts::closeAll();
+        auto m = std::make_unique<ActivitySceneBench>();
+        m->width = 2560;
+        m->height = 1600;
+        if (!openMenu(*m)) {
+            state.SkipWithError("the menu did not open (is build/content there?)");
+            return;
+        }
+        state.ResumeTiming();
+        m->step();
+        state.PauseTiming();
+        glyphBytes = GlyphCache::instance().bytes();
+        m.reset();
+        state.ResumeTiming();
+    }
+    state.counters["glyphCacheBytes"] = double(glyphBytes);
+}
+BENCHMARK(BM_MenuFirstFrameSoftware2560x1600)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -195,10 +195,12 @@ json stateDumpJson() {
         auto cache = [](size_t entries, size_t bytes, size_t budget) {
             return json{{"entries", entries}, {"bytes", bytes}, {"budget", budget}};
         };
-        d["caches"] = {{"shapes", cache(r->shapeCache().size(), r->shapeCache().bytes(),
-                                        r->shapeCache().budget())},
-                       {"text", cache(r->textCache().size(), r->textCache().bytes(),
-                                      r->textCache().budget())}};
+        d["caches"] = {
+            {"shapes",
+             cache(r->shapeCache().size(), r->shapeCache().bytes(), r->shapeCache().budget())},
+            {"text", cache(r->textCache().size(), r->textCache().bytes(), r->textCache().budget())},
+            {"glyphs", cache(GlyphCache::instance().size(), GlyphCache::instance().bytes(),
+                             GlyphCache::instance().budget())}};
     }
     json objs = json::array();
     if (scene)

@@ -243,11 +243,13 @@ void RenderContext::drawText(const TextLayout& layout, const Affine2& localToWor
     if (layout.pixelSize <= 0) return;
     TextCache& cache = renderer_.textCache();
     for (const TextRun& run : layout.runs) {
-        auto tex = cache.line(layout.font, layout.pixelSize, run.text);
-        if (!tex) continue;
         Color c{run.color.r * tint.r, run.color.g * tint.g, run.color.b * tint.b,
                 run.color.a * tint.a};
-        drawTexture(*tex, nullptr, localToWorld, run.rect, c);
+        const uint32_t rgb = uint32_t(toByte(c.r)) << 16 | uint32_t(toByte(c.g)) << 8 | toByte(c.b);
+        TextCache::Drawn line = cache.line(layout.font, layout.pixelSize, run.text, rgb);
+        if (!line.texture) continue;
+        drawTexture(*line.texture, nullptr, localToWorld, run.rect,
+                    line.inColour ? Color(1, 1, 1, c.a) : c);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <hb-ot.h>
+#include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -19,7 +22,6 @@ namespace {
 
 struct FontTable {
     std::map<std::pair<int, int>, TTF_Font*> open;
-    std::unordered_map<TTF_Font*, int> spaceWidths;
     bool missingLogged[2] = {false, false};
 };
 
@@ -64,7 +66,7 @@ void Fonts::closeAll() {
     FontTable& t = fonts();
     for (auto& [k, f] : t.open) TTF_CloseFont(f);
     t.open.clear();
-    t.spaceWidths.clear();
+    GlyphCache::instance().clear();
 }
 
 // ---- colours and rich text ----
@@ -256,16 +258,351 @@ std::string turkishLower(std::string_view utf8) {
     return mapCase(utf8, lowerOf);
 }
 
+// ---- glyph cache ----
+
+namespace {
+
+// Code points kept in a flat table per size (Latin, Latin-1 and Latin Extended-A/B, where the
+// game's Turkish and English letters are); the rest go in a map.
+constexpr char32_t kFlatGlyphs = 0x250;
+// Code points the plain-glyph rule may cover: Latin, Greek and Cyrillic letters, punctuation and
+// symbols, whose scripts the font engine sets one glyph after another. Anything else is measured
+// by the font engine (scripts that join or reorder, combining marks, default-ignorables).
+bool inSimpleScript(char32_t cp) {
+    return (cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0x2FF && cp != 0xAD) ||
+           (cp >= 0x370 && cp <= 0x52F) || (cp >= 0x1E00 && cp <= 0x1FFF) ||
+           (cp >= 0x2010 && cp <= 0x2027) || (cp >= 0x2030 && cp <= 0x205E) ||
+           (cp >= 0x2070 && cp <= 0x2BFF);
+}
+constexpr char32_t kRuleTable = 0x2C00;
+
+struct GlyphBox {
+    int16_t advance = 0, left = 0, width = 0;
+    bool known = false;
+};
+
+struct SizeEntry {
+    FontStyle style = FontStyle::Bold;
+    int pixelSize = 0;
+    TTF_Font* font = nullptr;
+    int height = 0, lineSkip = 0;
+    std::vector<GlyphBox> flat;
+    std::unordered_map<char32_t, GlyphBox> other;
+    std::unordered_map<std::string, int> shaped;  // widths the font engine gave
+    size_t bytes = 0;
+    size_t entries = 0;
+};
+
+constexpr size_t kEntryBytes = sizeof(SizeEntry) + 64;
+constexpr size_t kNodeBytes = 48;  // a map node with its bucket, roughly
+
+// The font's substitution and positioning rules, read once per style: which glyphs a rule may
+// change, and for a line that has one, whether shaping it gives anything but its own glyphs.
+struct StyleRules {
+    bool loaded = false;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    hb_buffer_t* buffer = nullptr;
+    hb_set_t* touched = nullptr;
+    bool positionsLetters = false;  // kerning or other positioning beyond marks
+    std::vector<int8_t> plain;      // per code point below kRuleTable: -1 not yet known
+    std::unordered_map<std::string, bool> lines;
+    size_t lineBytes = 0;
+};
+
+void loadRules(StyleRules& r, FontStyle style) {
+    std::string p = Fonts::path(style);
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(p.c_str());
+    if (!blob) return;  // lines go to the font engine until the file is there
+    r.loaded = true;
+    r.plain.assign(kRuleTable, -1);
+    r.face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    r.font = hb_font_create(r.face);
+    r.buffer = hb_buffer_create();
+    r.touched = hb_set_create();
+    // The features the shaper applies by default to left-to-right text.
+    static const hb_tag_t substitutions[] = {HB_TAG('r', 'v', 'r', 'n'),
+                                             HB_TAG('c', 'c', 'm', 'p'),
+                                             HB_TAG('l', 'o', 'c', 'l'),
+                                             HB_TAG('r', 'l', 'i', 'g'),
+                                             HB_TAG('l', 'i', 'g', 'a'),
+                                             HB_TAG('c', 'l', 'i', 'g'),
+                                             HB_TAG('c', 'a', 'l', 't'),
+                                             HB_TAG('r', 'c', 'l', 't'),
+                                             HB_TAG('l', 't', 'r', 'a'),
+                                             HB_TAG('l', 't', 'r', 'm'),
+                                             HB_TAG_NONE};
+    static const hb_tag_t positioning[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG('d', 'i', 's', 't'),
+                                           HB_TAG('c', 'u', 'r', 's'), HB_TAG_NONE};
+    hb_set_t* lookups = hb_set_create();
+    hb_ot_layout_collect_lookups(r.face, HB_OT_TAG_GSUB, nullptr, nullptr, substitutions, lookups);
+    for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);)
+        hb_ot_layout_lookup_collect_glyphs(r.face, HB_OT_TAG_GSUB, l, nullptr, r.touched, nullptr,
+                                           nullptr);
+    hb_set_clear(lookups);
+    hb_ot_layout_collect_lookups(r.face, HB_OT_TAG_GPOS, nullptr, nullptr, positioning, lookups);
+    r.positionsLetters = !hb_set_is_empty(lookups);
+    hb_set_destroy(lookups);
+    // Marks are placed on the letter before them: never a plain sum.
+    hb_set_t* marks = hb_set_create();
+    hb_ot_layout_get_glyphs_in_class(r.face, HB_OT_LAYOUT_GLYPH_CLASS_MARK, marks);
+    hb_set_union(r.touched, marks);
+    hb_set_destroy(marks);
+}
+
+void freeRules(StyleRules& r) {
+    if (r.buffer) hb_buffer_destroy(r.buffer);
+    if (r.font) hb_font_destroy(r.font);
+    if (r.face) hb_face_destroy(r.face);
+    if (r.touched) hb_set_destroy(r.touched);
+    r = StyleRules();
+}
+
+// A code point no rule of the font can change, with a glyph of its own.
+bool plainCodePoint(StyleRules& r, char32_t cp) {
+    if (cp >= kRuleTable || !inSimpleScript(cp) || !r.font) return false;
+    int8_t& known = r.plain[cp];
+    if (known < 0) {
+        hb_codepoint_t g = 0;
+        known = hb_font_get_nominal_glyph(r.font, cp, &g) && g != 0 && !r.positionsLetters &&
+                !hb_set_has(r.touched, g);
+    }
+    return known > 0;
+}
+
+}  // namespace
+
+struct GlyphCache::Impl {
+    size_t budget = kDefaultBudget;
+    size_t bytes = 0;
+    size_t entries = 0;
+    uint64_t shaped = 0;
+    std::list<SizeEntry> lru;  // most recent first
+    std::unordered_map<int, std::list<SizeEntry>::iterator> map;
+    StyleRules rules[2];
+
+    static int key(FontStyle s, int px) { return int(s) * 1024 + px; }
+
+    SizeEntry& entry(FontStyle style, int pixelSize) {
+        pixelSize = std::clamp(pixelSize, 1, 512);
+        auto it = map.find(key(style, pixelSize));
+        if (it != map.end()) {
+            if (it->second != lru.begin()) lru.splice(lru.begin(), lru, it->second);
+            return *it->second;
+        }
+        SizeEntry e;
+        e.style = style;
+        e.pixelSize = pixelSize;
+        e.font = Fonts::get(style, pixelSize);
+        // A missing font is asked for again next time: it may be there later.
+        if (!e.font) {
+            static SizeEntry none;
+            return none;
+        }
+        e.height = TTF_FontHeight(e.font);
+        e.lineSkip = TTF_FontLineSkip(e.font);
+        e.bytes = kEntryBytes;
+        bytes += e.bytes;
+        lru.push_front(std::move(e));
+        map.emplace(key(style, pixelSize), lru.begin());
+        trim();
+        return lru.front();
+    }
+
+    void grow(SizeEntry& e, size_t b, size_t n) {
+        e.bytes += b;
+        e.entries += n;
+        bytes += b;
+        entries += n;
+    }
+
+    const GlyphBox& box(SizeEntry& e, char32_t cp) {
+        GlyphBox* g;
+        if (cp < kFlatGlyphs) {
+            if (e.flat.size() <= cp) {
+                size_t before = e.flat.capacity();
+                e.flat.resize(cp < 0x80 ? 0x80 : kFlatGlyphs);
+                grow(e, (e.flat.capacity() - before) * sizeof(GlyphBox), 0);
+            }
+            g = &e.flat[cp];
+        } else {
+            auto [it, added] = e.other.try_emplace(cp);
+            if (added) grow(e, sizeof(GlyphBox) + kNodeBytes, 0);
+            g = &it->second;
+        }
+        if (!g->known) {
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+            TTF_GlyphMetrics32(e.font, Uint32(cp), &minx, &maxx, &miny, &maxy, &advance);
+            g->advance = int16_t(advance);
+            g->left = int16_t(minx);
+            g->width = int16_t(maxx - minx);
+            g->known = true;
+            grow(e, 0, 1);
+        }
+        return *g;
+    }
+
+    // Whether shaping `text` gives its own glyphs, one after another with their own advances:
+    // asked once per style and line, whatever the size.
+    bool shapesAsGlyphs(StyleRules& r, std::string_view text) {
+        if (!r.font) return false;
+        auto it = r.lines.find(std::string(text));
+        if (it != r.lines.end()) return it->second;
+        hb_buffer_t* b = r.buffer;
+        hb_buffer_clear_contents(b);
+        hb_buffer_add_utf8(b, text.data(), int(text.size()), 0, int(text.size()));
+        hb_buffer_set_direction(b, HB_DIRECTION_LTR);
+        hb_buffer_set_script(b, HB_SCRIPT_UNKNOWN);
+        hb_shape(r.font, b, nullptr, 0);
+        unsigned n = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &n);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
+        bool same = true;
+        size_t i = 0;
+        unsigned k = 0;
+        while (i < text.size() && same) {
+            int32_t cp = nextCodePoint(text, i);
+            hb_codepoint_t g = 0;
+            same = cp > 0 && inSimpleScript(char32_t(cp)) && k < n &&
+                   hb_font_get_nominal_glyph(r.font, hb_codepoint_t(cp), &g) && g != 0 &&
+                   info[k].codepoint == g && pos[k].x_offset == 0 && pos[k].y_offset == 0 &&
+                   pos[k].x_advance == hb_font_get_glyph_h_advance(r.font, g);
+            ++k;
+        }
+        same = same && k == n;
+        // Lines are short and few; past a quarter of the budget they are asked again.
+        if (r.lineBytes > budget / 4) dropLines(r);
+        r.lines.emplace(std::string(text), same);
+        r.lineBytes += text.size() + kNodeBytes;
+        bytes += text.size() + kNodeBytes;
+        ++entries;
+        return same;
+    }
+
+    int width(FontStyle style, int pixelSize, std::string_view text) {
+        if (text.empty()) return 0;
+        SizeEntry& e = entry(style, pixelSize);
+        if (!e.font) return 0;
+        StyleRules& r = rules[int(style)];
+        if (!r.loaded) loadRules(r, style);
+        // As the font engine sets a line: each glyph's ink from its pen position, the pen moved
+        // by whole-pixel advances; the box holds the ink and the pen's end.
+        int x = 0, minx = 0, maxx = 0;
+        bool plain = true;
+        size_t i = 0;
+        while (i < text.size()) {
+            int32_t cp = nextCodePoint(text, i);
+            if (cp <= 0 || !plainCodePoint(r, char32_t(cp))) {
+                plain = false;
+                break;
+            }
+            const GlyphBox& g = box(e, char32_t(cp));
+            const int at = x + g.left;
+            minx = std::min(minx, at);
+            maxx = std::max(maxx, at + g.width);
+            x += g.advance;
+        }
+        if (!plain && shapesAsGlyphs(r, text)) {
+            plain = true;
+            x = minx = maxx = 0;
+            i = 0;
+            while (i < text.size()) {
+                const GlyphBox& g = box(e, char32_t(nextCodePoint(text, i)));
+                const int at = x + g.left;
+                minx = std::min(minx, at);
+                maxx = std::max(maxx, at + g.width);
+                x += g.advance;
+            }
+        }
+        int w = 0;
+        if (plain) {
+            w = std::max(maxx, x) - minx;
+        } else {
+            std::string s(text);
+            auto it = e.shaped.find(s);
+            if (it != e.shaped.end()) return it->second;
+            int h = 0;
+            ++shaped;
+            if (TTF_SizeUTF8(e.font, s.c_str(), &w, &h) != 0) w = 0;
+            grow(e, s.size() + kNodeBytes, 1);
+            e.shaped.emplace(std::move(s), w);
+        }
+        if (bytes > budget) trim();
+        return w;
+    }
+
+    void dropLines(StyleRules& r) {
+        bytes -= r.lineBytes;
+        entries -= r.lines.size();
+        r.lines.clear();
+        r.lineBytes = 0;
+    }
+
+    void trim() {
+        // The newest size always stays: it is being measured.
+        while (lru.size() > 1 && bytes > budget) {
+            SizeEntry& last = lru.back();
+            bytes -= last.bytes;
+            entries -= last.entries;
+            map.erase(key(last.style, last.pixelSize));
+            lru.pop_back();
+        }
+        if (bytes > budget)
+            for (StyleRules& r : rules) dropLines(r);
+    }
+
+    void clear() {
+        lru.clear();
+        map.clear();
+        for (StyleRules& r : rules) freeRules(r);
+        bytes = entries = 0;
+    }
+};
+
+GlyphCache& GlyphCache::instance() {
+    // Never destroyed, as the fonts it measures with.
+    static GlyphCache* c = new GlyphCache();
+    return *c;
+}
+GlyphCache::GlyphCache() : impl_(new Impl()) {}
+GlyphCache::~GlyphCache() {
+    delete impl_;
+}
+
+int GlyphCache::lineWidth(FontStyle style, int pixelSize, std::string_view text) {
+    return impl_->width(style, pixelSize, text);
+}
+int GlyphCache::fontHeight(FontStyle style, int pixelSize) {
+    return impl_->entry(style, pixelSize).height;
+}
+int GlyphCache::lineSkip(FontStyle style, int pixelSize) {
+    return impl_->entry(style, pixelSize).lineSkip;
+}
+size_t GlyphCache::size() const {
+    return impl_->entries;
+}
+size_t GlyphCache::bytes() const {
+    return impl_->bytes;
+}
+size_t GlyphCache::budget() const {
+    return impl_->budget;
+}
+void GlyphCache::setBudget(size_t bytes) {
+    impl_->budget = bytes;
+    impl_->trim();
+}
+void GlyphCache::clear() {
+    impl_->clear();
+}
+uint64_t GlyphCache::shapedLines() const {
+    return impl_->shaped;
+}
+
 // ---- layout ----
 
 int measureText(std::string_view text, FontStyle style, int pixelSize) {
-    if (text.empty()) return 0;
-    TTF_Font* f = Fonts::get(style, pixelSize);
-    if (!f) return 0;
-    int w = 0, h = 0;
-    std::string s(text);
-    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
-    return w;
+    return GlyphCache::instance().lineWidth(style, pixelSize, text);
 }
 
 namespace {
@@ -280,24 +617,14 @@ struct Line {
     int width = 0;
 };
 
-// Width of a space per open font; asked for by every layout.
-int spaceWidth(TTF_Font* f) {
-    auto& widths = fonts().spaceWidths;
-    auto it = widths.find(f);
-    if (it != widths.end()) return it->second;
-    int w = 0, h = 0;
-    TTF_SizeUTF8(f, " ", &w, &h);
-    w = std::max(1, w);
-    widths.emplace(f, w);
-    return w;
-}
-
-int sizeOf(TTF_Font* f, const std::string& s) {
-    if (s.empty()) return 0;
-    int w = 0, h = 0;
-    TTF_SizeUTF8(f, s.c_str(), &w, &h);
-    return w;
-}
+// Widths of lines at one font and size, from the glyph cache.
+struct Measure {
+    FontStyle style;
+    int pixelSize;
+    int operator()(std::string_view s) const {
+        return GlyphCache::instance().lineWidth(style, pixelSize, s);
+    }
+};
 
 void appendPart(std::vector<Part>& parts, std::string_view text, Color c) {
     if (text.empty()) return;
@@ -308,7 +635,8 @@ void appendPart(std::vector<Part>& parts, std::string_view text, Color c) {
 }
 
 // Breaks a word wider than the line at code points, greedily.
-std::vector<std::vector<Part>> splitLongWord(TTF_Font* f, const std::vector<Part>& word, int maxW) {
+std::vector<std::vector<Part>> splitLongWord(const Measure& sizeOf, const std::vector<Part>& word,
+                                             int maxW) {
     std::vector<std::vector<Part>> pieces(1);
     std::string plain;
     for (const Part& p : word) {
@@ -318,7 +646,7 @@ std::vector<std::vector<Part>> splitLongWord(TTF_Font* f, const std::vector<Part
             nextCodePoint(p.text, i);
             std::string_view ch(p.text.data() + start, i - start);
             std::string trial = plain + std::string(ch);
-            if (!plain.empty() && sizeOf(f, trial) > maxW) {
+            if (!plain.empty() && sizeOf(trial) > maxW) {
                 pieces.emplace_back();
                 plain.clear();
                 trial = std::string(ch);
@@ -350,8 +678,10 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
     if (!(pixelScale > 0)) pixelScale = 1;
     out.pixelScale = pixelScale;
     out.pixelSize = std::clamp(int(std::lround(style.size * pixelScale)), 1, 512);
-    TTF_Font* f = Fonts::get(style.font, out.pixelSize);
-    if (!f || text.empty()) return out;
+    GlyphCache& glyphs = GlyphCache::instance();
+    const int fontH = glyphs.fontHeight(style.font, out.pixelSize);
+    if (fontH <= 0 || text.empty()) return out;
+    const Measure sizeOf{style.font, out.pixelSize};
 
     std::vector<TextSpan> spans = style.richText
                                       ? parseRichText(text, style.color)
@@ -359,7 +689,7 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
 
     const bool wrap = style.wrap && rect.w > 0;
     const int maxW = int(std::floor(rect.w * pixelScale + 0.5f));
-    const int spaceW = spaceWidth(f);
+    const int spaceW = std::max(1, sizeOf(" "));
 
     std::vector<Line> lines(1);
     std::vector<Part> word;
@@ -367,10 +697,10 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
     Color spaceColor = style.color;
 
     auto wordWidth = [&](const std::vector<Part>& w) {
-        if (w.size() == 1) return sizeOf(f, w[0].text);
+        if (w.size() == 1) return sizeOf(w[0].text);
         std::string plain;
         for (auto& p : w) plain += p.text;
-        return sizeOf(f, plain);
+        return sizeOf(plain);
     };
     auto placeWord = [&](const std::vector<Part>& w, int width) {
         Line& line = lines.back();
@@ -396,7 +726,7 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
             out.wordOverflow = true;
             placeWord(word, w);
         } else if (wrap && w > maxW && maxW > 0) {
-            auto pieces = splitLongWord(f, word, maxW);
+            auto pieces = splitLongWord(sizeOf, word, maxW);
             for (size_t k = 0; k < pieces.size(); ++k) {
                 if (k > 0) lines.emplace_back();
                 placeWord(pieces[k], wordWidth(pieces[k]));
@@ -427,8 +757,8 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
     }
     flushWord();
 
-    const int lineSkip = std::max(1, int(std::lround(TTF_FontLineSkip(f) * style.lineSpacing)));
-    const int fontH = TTF_FontHeight(f);
+    const int lineSkip = std::max(
+        1, int(std::lround(glyphs.lineSkip(style.font, out.pixelSize) * style.lineSpacing)));
     const int totalH = int(lines.size() - 1) * lineSkip + fontH;
     const float boxW = rect.w * pixelScale, boxH = rect.h * pixelScale;
     float top = 0;
@@ -447,7 +777,7 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect, 
             // A one-word line was measured already; longer runs are measured whole so the box
             // matches the rendered line to the pixel.
             bool oneWord = line.parts.size() == 1 && p.text.find(' ') == std::string::npos;
-            int w = oneWord ? line.width : sizeOf(f, p.text);
+            int w = oneWord ? line.width : sizeOf(p.text);
             if (p.text.find_first_not_of(' ') != std::string::npos) {
                 TextRun run;
                 run.text = p.text;
@@ -470,24 +800,35 @@ TextCache::TextCache(Renderer& renderer, size_t capacity, size_t byteBudget)
     : renderer_(renderer), capacity_(capacity), budget_(byteBudget) {}
 TextCache::~TextCache() = default;
 
-std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::string_view text) {
+TextCache::Entry* TextCache::find(FontStyle style, int pixelSize, std::string_view text) {
     if (text.empty()) return nullptr;
     std::string key;
     key.reserve(text.size() + 8);
     key += char('0' + int(style));
     key += std::to_string(pixelSize);
     key += '\x1f';
+    const size_t offset = key.size();
     key += text;
     auto it = map_.find(key);
     if (it != map_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
-        return it->second->texture;
+        return &*it->second;
     }
+    if (!Fonts::get(style, pixelSize)) return nullptr;
+    Entry e;
+    e.key = key;
+    e.textOffset = offset;
+    lru_.push_front(std::move(e));
+    map_.emplace(std::move(key), lru_.begin());
+    return &lru_.front();
+}
+
+std::shared_ptr<Texture> TextCache::render(Entry& e, FontStyle style, int pixelSize, uint32_t rgb) {
     TTF_Font* f = Fonts::get(style, pixelSize);
     if (!f) return nullptr;
-    // White glyphs: the run's colour is applied when drawing, so one texture serves every colour.
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, key.c_str() + (key.size() - text.size()),
-                                            SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s =
+        TTF_RenderUTF8_Blended(f, e.key.c_str() + e.textOffset,
+                               SDL_Color{Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255});
     if (!s) {
         log::error(std::string("text: cannot render a line: ") + TTF_GetError());
         return nullptr;
@@ -496,12 +837,55 @@ std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::st
     SDL_FreeSurface(s);
     if (!tex) return nullptr;
     ++renders_;
-    size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
+    const size_t b = size_t(tex->width()) * size_t(tex->height()) * 4;
+    e.bytes += b;
     bytes_ += b;
-    lru_.push_front({key, tex, b});
-    map_.emplace(std::move(key), lru_.begin());
+    return tex;
+}
+
+std::shared_ptr<Texture> TextCache::line(FontStyle style, int pixelSize, std::string_view text) {
+    Entry* e = find(style, pixelSize, text);
+    if (!e) return nullptr;
+    if (!e->white) e->white = render(*e, style, pixelSize, 0xFFFFFF);
+    auto tex = e->white;
     trim();
     return tex;
+}
+
+TextCache::Drawn TextCache::line(FontStyle style, int pixelSize, std::string_view text,
+                                 uint32_t rgb) {
+    rgb &= 0xFFFFFF;
+    if (rgb == 0xFFFFFF) {
+        auto white = line(style, pixelSize, text);
+        return {white, white != nullptr};
+    }
+    Entry* e = find(style, pixelSize, text);
+    if (!e) return {};
+    // A colour asked for once may be a tween passing through, and a line shown in two colours
+    // at once takes turns: only the same colour twice running makes the line anew.
+    const bool again = e->askedRgb == int64_t(rgb);
+    e->askedRgb = rgb;
+    Drawn out;
+    if (e->coloured && e->colouredRgb == rgb) {
+        out = {e->coloured, true};
+    } else if (!e->coloured || again) {
+        if (auto tex = render(*e, style, pixelSize, rgb)) {
+            if (e->coloured) {
+                const size_t old = size_t(e->coloured->width()) * e->coloured->height() * 4;
+                e->bytes -= old;
+                bytes_ -= old;
+            }
+            e->coloured = tex;
+            e->colouredRgb = rgb;
+            out = {std::move(tex), true};
+        }
+    }
+    if (!out.texture) {
+        if (!e->white) e->white = render(*e, style, pixelSize, 0xFFFFFF);
+        out = {e->white, false};
+    }
+    trim();
+    return out;
 }
 
 void TextCache::setCapacity(size_t n) {

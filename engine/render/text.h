@@ -113,7 +113,38 @@ TextLayout layoutText(std::string_view text, const TextStyle& style, Rect rect,
 /// Width of one line of plain text in pixels at `pixelSize` (0 if the font is missing).
 int measureText(std::string_view text, FontStyle style, int pixelSize);
 
-/// Rendered lines, one texture per (font, pixel size, text), white glyphs tinted when drawn;
+/// What measuring keeps, per (font style, pixel size): each code point's advance and horizontal
+/// ink as the font engine hints them at that size, so the width of a line is a sum that equals
+/// TTF_SizeUTF8's, without shaping. A line the font's own rules would change (ligatures, marks,
+/// kerning, letters it lacks) is measured by the font engine once per size and kept. Whether a
+/// line is such a line does not depend on the size and is found once per style. Least recently
+/// used sizes are dropped beyond the byte budget. Process-wide; game thread only.
+class GlyphCache {
+  public:
+    static constexpr size_t kDefaultBudget = 1u << 20;
+    static GlyphCache& instance();
+    /// Width in pixels of one line of plain text at `pixelSize` (0 for a missing font).
+    int lineWidth(FontStyle style, int pixelSize, std::string_view text);
+    /// The font's height and line skip at `pixelSize` (0 for a missing font).
+    int fontHeight(FontStyle style, int pixelSize);
+    int lineSkip(FontStyle style, int pixelSize);
+    /// Glyphs and lines kept, over every size and style.
+    size_t size() const;
+    size_t bytes() const;
+    size_t budget() const;
+    void setBudget(size_t bytes);
+    void clear();
+    /// Lines the font engine had to measure (not answered from glyphs or kept widths).
+    uint64_t shapedLines() const;
+    struct Impl;
+
+  private:
+    GlyphCache();
+    ~GlyphCache();
+    Impl* impl_;
+};
+
+/// Rendered lines, one per (font, pixel size, text), in their colour or white glyphs to tint;
 /// least recently used entries are dropped beyond the capacity or the byte budget (4 bytes a
 /// pixel). Belongs to one renderer.
 class TextCache {
@@ -124,6 +155,15 @@ class TextCache {
     ~TextCache();
     /// The line's texture (null for empty text or a missing font).
     std::shared_ptr<Texture> line(FontStyle style, int pixelSize, std::string_view text);
+    /// A line to draw in `rgb` (0xRRGGBB): a texture in that colour, drawn untinted (several
+    /// times cheaper for the software renderer), made the first time the line is drawn and
+    /// again when its colour changes and then holds; while the colour keeps changing (a tween,
+    /// or the line shown in two colours at once), the white line to tint (`inColour` false).
+    struct Drawn {
+        std::shared_ptr<Texture> texture;
+        bool inColour = false;
+    };
+    Drawn line(FontStyle style, int pixelSize, std::string_view text, uint32_t rgb);
     size_t size() const { return map_.size(); }
     size_t capacity() const { return capacity_; }
     void setCapacity(size_t n);
@@ -138,9 +178,17 @@ class TextCache {
   private:
     struct Entry {
         std::string key;
-        std::shared_ptr<Texture> texture;
+        size_t textOffset = 0;  // where the text starts in the key
+        // White glyphs to tint, made only when needed; the line in one colour; the colour last
+        // asked for.
+        std::shared_ptr<Texture> white;
+        std::shared_ptr<Texture> coloured;
+        uint32_t colouredRgb = 0;
+        int64_t askedRgb = -1;
         size_t bytes = 0;
     };
+    Entry* find(FontStyle style, int pixelSize, std::string_view text);
+    std::shared_ptr<Texture> render(Entry& e, FontStyle style, int pixelSize, uint32_t rgb);
     void trim();
     Renderer& renderer_;
     size_t capacity_;

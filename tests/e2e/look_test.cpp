@@ -67,7 +67,7 @@ void expectLooksLike(const std::string& shot, const std::string& fixture) {
 
 void expectCachesWithinBudget(const nlohmann::json& dump) {
     ASSERT_TRUE(dump.contains("caches")) << dump.dump().substr(0, 300);
-    for (const char* name : {"shapes", "text"}) {
+    for (const char* name : {"shapes", "text", "glyphs"}) {
         SCOPED_TRACE(name);
         const auto& c = dump["caches"][name];
         EXPECT_GT(c.value("entries", 0), 0);

@@ -178,6 +178,71 @@ TEST_F(TextRenderTest, LineCacheDropsTheLeastRecentlyUsed) {
     EXPECT_EQ(cache.line(FontStyle::Bold, 20, ""), nullptr);
 }
 
+TEST_F(TextRenderTest, ALineIsMadeInItsColourAndTintedOnlyWhileTheColourChanges) {
+    TextCache cache(*renderer);
+    const uint32_t green = 0x1E9E4A, red = 0xE53935;
+    TextCache::Drawn d = cache.line(FontStyle::Bold, 24, "elma", green);
+    ASSERT_NE(d.texture, nullptr);
+    EXPECT_TRUE(d.inColour);
+    EXPECT_EQ(cache.renders(), 1u);  // in its colour from the start: no white copy
+    EXPECT_EQ(cache.line(FontStyle::Bold, 24, "elma", green).texture, d.texture);
+    EXPECT_EQ(cache.bytes(), size_t(d.texture->width()) * d.texture->height() * 4);
+    EXPECT_EQ(cache.renders(), 1u);
+    // A colour that keeps changing (a tween) is the white line tinted, made once.
+    for (uint32_t c = 0; c < 20; ++c) {
+        TextCache::Drawn t = cache.line(FontStyle::Bold, 24, "elma", red + c);
+        EXPECT_FALSE(t.inColour);
+        EXPECT_EQ(t.texture, cache.line(FontStyle::Bold, 24, "elma"));
+    }
+    EXPECT_EQ(cache.renders(), 2u);
+    // Two colours taking turns do not churn either.
+    for (int i = 0; i < 6; ++i) cache.line(FontStyle::Bold, 24, "elma", i % 2 ? red : green);
+    EXPECT_EQ(cache.renders(), 2u);
+    // A new colour that holds is made anew, in place of the old one.
+    cache.line(FontStyle::Bold, 24, "elma", red);
+    d = cache.line(FontStyle::Bold, 24, "elma", red);
+    EXPECT_TRUE(d.inColour);
+    EXPECT_EQ(cache.renders(), 3u);
+    EXPECT_EQ(cache.bytes(), size_t(d.texture->width()) * d.texture->height() * 8);
+    // White is the white line itself.
+    d = cache.line(FontStyle::Bold, 24, "elma", 0xFFFFFF);
+    EXPECT_TRUE(d.inColour);
+    EXPECT_EQ(d.texture, cache.line(FontStyle::Bold, 24, "elma"));
+    EXPECT_EQ(cache.renders(), 3u);
+}
+
+TEST_F(TextRenderTest, ALineInItsColourDrawsAsTheTintedWhiteOne) {
+    Affine2 pixels;
+    pixels.a = pixels.d = 1.0f / 18.0f;
+    TextStyle st;
+    st.size = 30;
+    auto frame = [&](uint32_t rgb) {
+        st.color = Color::hex(rgb);
+        renderer->beginFrame(Color::hex(0xFFF7E6));
+        RenderContext ctx(*renderer, view());
+        ctx.drawText("Şarkı söyle", st, Rect::centered(0, 0, 300, 60), pixels);
+        renderer->endFrame();
+        return renderer->readPixels();
+    };
+    SDL_FreeSurface(frame(0x1E9E4A));
+    SDL_Surface* tinted = frame(0x8B5CF6);  // a colour asked for once: the white line tinted
+    ASSERT_EQ(renderer->textCache().renders(), 2u);
+    SDL_Surface* own = frame(0x8B5CF6);  // and again: the line made in that colour
+    ASSERT_EQ(renderer->textCache().renders(), 3u);
+    int worst = 0, inked = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Uint8* a = static_cast<const Uint8*>(tinted->pixels) + y * tinted->pitch + x * 4;
+            const Uint8* b = static_cast<const Uint8*>(own->pixels) + y * own->pitch + x * 4;
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[c] - b[c]));
+            inked += a[0] < 200;
+        }
+    EXPECT_GT(inked, 300);
+    EXPECT_LE(worst, 2);  // blending rounds a level or two apart, no more
+    SDL_FreeSurface(tinted);
+    SDL_FreeSurface(own);
+}
+
 TEST_F(TextRenderTest, DrawnTextInksOnlyItsRectangle) {
     renderer->beginFrame(Color::white());
     RenderContext ctx(*renderer, view());
