@@ -1,6 +1,7 @@
 #include "game/cache/activity_downloader.h"
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -8,11 +9,11 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
-#include "engine/media/media_loader.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
 #include "game/cache/cache_names.h"
+#include "game/cache/media_check.h"
 #include "game/cache/update_records.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/selection_state.h"
@@ -73,19 +74,50 @@ void csmsDataDownload::downloadStartSound() {
 
 namespace {
 
-// The body must be what the question will load: a picture that decodes, or a sound that does.
-// A login page or an empty reply with status 200 is a failed download, not a cached file.
-bool decodesAs(bool picture, const std::string& body, std::string& why) {
-    if (picture)
-        return bool(
-            engine::MediaLoader::decodePictureMemory(body.data(), body.size(), "the picture", why));
-    return engine::AudioClip::loadMemory(body.data(), body.size(), why, "the sound") != nullptr;
+// The body must be what the question will load: a whole picture, or a whole sound. A login page
+// or an empty reply with status 200 is a failed download, not a cached file.
+bool isItsKind(bool picture, const std::string& body, std::string& why) {
+    return picture ? isWholePicture(body, why) : isWholeSound(body, why);
 }
 
 template <class F>
 engine::Task awaitWorker(std::future<F>& job) {
     co_await engine::waitUntil(
         [&job] { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+}
+
+struct GroupCommit {
+    /// Set when a file of the group (or the staged records) did not reach the disk.
+    std::string mediaError;
+    /// Set when the records could not take their name; the media are durable then.
+    std::string recordsError;
+};
+
+// One batch of flushes for the whole group: the media and, beside them, the new records under a
+// temporary name (a later start clears it). The records take their own name only once every file
+// they stamp is durable, so no record ever names a file that a power cut could still lose.
+GroupCommit commitGroup(std::vector<std::string> paths, const std::string& recordsPath,
+                        const std::string& records) {
+    GroupCommit out;
+    const std::string staged = recordsPath + ".tmp-group";
+    const engine::FileResult written = engine::writeFileReplacing(staged, records);
+    if (written) paths.push_back(staged);
+    if (auto r = engine::flushFiles(paths); !r) {
+        out.mediaError = r.error;
+        if (written) engine::removeFile(staged);
+        return out;
+    }
+    if (!written) {
+        out.recordsError = written.error;
+        return out;
+    }
+    if (std::rename(staged.c_str(), recordsPath.c_str()) != 0) {
+        out.recordsError = "cannot rename " + staged + " to " + recordsPath;
+        engine::removeFile(staged);
+        return out;
+    }
+    if (auto r = engine::flushFiles({recordsPath}); !r) out.recordsError = r.error;
+    return out;
 }
 
 }  // namespace
@@ -122,7 +154,7 @@ engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool pic
                              body = req->takeBody(), picture]() -> engine::FileResult {
                                 engine::PendingWork::Token busy;
                                 std::string why;
-                                if (!decodesAs(picture, body, why))
+                                if (!isItsKind(picture, body, why))
                                     return {path + ": not kept, " +
                                             std::string(picture ? "no picture" : "no sound") +
                                             " (" + why + ")"};
@@ -170,30 +202,50 @@ void csmsDataDownload::groupFileDone(bool stored, const std::string& name) {
 }
 
 engine::Task csmsDataDownload::flushAndSave() {
-    // One flush for the whole group, before the records say the files are there.
+    // The stamps are taken now, merged into a copy of the records and written beside the media
+    // in one flush; memory takes them only once the disk holds the files.
+    questinSaveModelList = stampsNow();
+    const std::string unit = DBMenager::uniteID.value_or("");
+    const std::string code = DBMenager::csmsCode.value_or("");
+    auto records = csmsLastUpdateController::update;
+    mergeStamps(records, questinSaveModelList, unit, code);
     std::vector<std::string> paths;
     for (const auto& p : imageUrl)
         paths.push_back(cachePath(engine::AppPaths::dataDir(), p.imageName));
     for (const auto& s : soundUrl)
         paths.push_back(cachePath(engine::AppPaths::dataDir(), s.soundName));
-    auto flush = std::async(std::launch::async, [paths = std::move(paths)] {
-        engine::PendingWork::Token busy;
-        return engine::flushFiles(paths);
-    });
-    co_await awaitWorker(flush);
-    if (auto r = flush.get(); !r) {
-        error("HATA : " + r.error);
+    auto commit =
+        std::async(std::launch::async,
+                   [paths = std::move(paths), recordsPath = csmsLastUpdateController::recordsPath(),
+                    text = csmsLastUpdateController::encode(records)]() mutable {
+                       engine::PendingWork::Token busy;
+                       return commitGroup(std::move(paths), recordsPath, text);
+                   });
+    co_await awaitWorker(commit);
+    const GroupCommit done = commit.get();
+    if (!done.mediaError.empty()) {
+        error("HATA : " + done.mediaError);
         group_ = Group::None;
         if (onFailed) onFailed(firstFailed_);
         co_return;
     }
-    jsonSave();
+    // As before a failed records write: the media are on disk, so the activity still opens and
+    // the next launch check simply lists these questions again.
+    if (!done.recordsError.empty()) error("update records not written: " + done.recordsError);
+    mergeStamps(questinSaveModelList, unit, code);
+    finish();
 }
 
 void csmsDataDownload::mergeStamps(const std::vector<questinSaveModel>& stamps,
                                    const std::string& uniteID, const std::string& csmsCode) {
+    mergeStamps(csmsLastUpdateController::update, stamps, uniteID, csmsCode);
+}
+
+void csmsDataDownload::mergeStamps(csmsLastUpdateController::updateModel& records,
+                                   const std::vector<questinSaveModel>& stamps,
+                                   const std::string& uniteID, const std::string& csmsCode) {
     using rec = csmsLastUpdateController;
-    auto& units = rec::update.uniteList;
+    auto& units = records.uniteList;
     rec::uniteUpdateModel* unit = nullptr;
     for (auto& u : units)
         if (u.unitName == uniteID) {
@@ -238,8 +290,9 @@ void csmsDataDownload::mergeStamps(const std::vector<questinSaveModel>& stamps,
     }
 }
 
-void csmsDataDownload::jsonSave() {
-    questinSaveModelList.clear();
+std::vector<csmsDataDownload::questinSaveModel> csmsDataDownload::stampsNow() const {
+    std::vector<questinSaveModel> out;
+    out.reserve(dataUrlList.size());
     for (const auto& d : dataUrlList) {
         questinSaveModel s;
         s.key = d.key;
@@ -248,13 +301,22 @@ void csmsDataDownload::jsonSave() {
         s.soundUpdateDate = engine::DateTime::now().toGeneralForm();
         s.questionLastUpdateDate = engine::DateTime::now().toGeneralForm();
         s.imageUpdateDate = engine::DateTime::now().toGeneralForm();
-        questinSaveModelList.push_back(std::move(s));
+        out.push_back(std::move(s));
     }
+    return out;
+}
+
+void csmsDataDownload::jsonSave() {
+    questinSaveModelList = stampsNow();
     mergeStamps(questinSaveModelList, DBMenager::uniteID.value_or(""),
                 DBMenager::csmsCode.value_or(""));
     // A failed write is logged by save(); the media are on disk, so the activity still opens and
     // the next launch check simply lists these questions again.
     csmsLastUpdateController::save(csmsLastUpdateController::update);
+    finish();
+}
+
+void csmsDataDownload::finish() {
     finished_ = true;
     group_ = Group::None;
     engine::SceneManager::load(sahneName);

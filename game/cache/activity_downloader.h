@@ -11,6 +11,7 @@
 #include "engine/core/handle.h"
 #include "engine/json/date_time.h"
 #include "game/cache/data_bar.h"
+#include "game/cache/update_records.h"
 
 namespace engine {
 class GameObject;
@@ -97,14 +98,23 @@ class csmsDataDownload : public engine::Behaviour {
     /// `uniteID` and activity code `csmsCode` (entries created when missing). Game thread.
     static void mergeStamps(const std::vector<questinSaveModel>& stamps, const std::string& uniteID,
                             const std::string& csmsCode);
+    /// The same into `records`.
+    static void mergeStamps(csmsLastUpdateController::updateModel& records,
+                            const std::vector<questinSaveModel>& stamps, const std::string& uniteID,
+                            const std::string& csmsCode);
 
   private:
     enum class Group { None, Running, Flushing };
     /// Fetches, checks and stores one file; true when it was stored.
     engine::Task fetch(std::string name, std::string url, bool picture, bool* stored);
     void groupFileDone(bool stored, const std::string& name);
-    /// Flushes the stored files to the disk, then jsonSave.
+    /// The final step of a group: the stored files and the stamped records flushed to the disk
+    /// together off the game thread, then the stamps in memory and the scene.
     engine::Task flushAndSave();
+    /// One stamp per listed question at the current time.
+    std::vector<questinSaveModel> stampsNow() const;
+    /// Marks the download finished and opens `sahneName`.
+    void finish();
 
     Group group_ = Group::None;
     int groupDone_ = 0;
