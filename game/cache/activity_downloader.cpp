@@ -12,6 +12,7 @@
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
+#include "engine/platform/job_threads.h"
 #include "game/cache/cache_names.h"
 #include "game/cache/media_check.h"
 #include "game/cache/update_records.h"
@@ -93,6 +94,11 @@ struct GroupCommit {
     std::string recordsError;
 };
 
+engine::JobThreads& laterFlushes() {
+    static engine::JobThreads thread(1);
+    return thread;
+}
+
 // One batch of flushes for the whole group: the media and, beside them, the new records under a
 // temporary name (a later start clears it). The records take their own name only once every file
 // they stamp is durable, so no record ever names a file that a power cut could still lose.
@@ -116,7 +122,13 @@ GroupCommit commitGroup(std::vector<std::string> paths, const std::string& recor
         engine::removeFile(staged);
         return out;
     }
-    if (auto r = engine::flushFiles({recordsPath}); !r) out.recordsError = r.error;
+    // The new name reaching the disk guards nothing (lost, it only means the next launch check
+    // lists these questions again), so the activity need not wait for it.
+    laterFlushes().run([recordsPath] {
+        engine::PendingWork::Token busy;
+        if (auto r = engine::flushFiles({recordsPath}); !r)
+            engine::log::warning("update records not flushed: " + r.error);
+    });
     return out;
 }
 
