@@ -1,5 +1,6 @@
 #include "game/cache/activity_downloader.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -45,9 +46,7 @@ void csmsDataDownload::dataDownload(engine::GameObject& button) {
 }
 
 void csmsDataDownload::downloadFiles() {
-    group_ = Group::Running;
-    groupDone_ = 0;
-    failed_ = 0;
+    startGroup();
     if (imageUrl.empty() && soundUrl.empty()) {
         jsonSave();
         return;
@@ -60,11 +59,7 @@ void csmsDataDownload::downloadFiles() {
 }
 
 void csmsDataDownload::downloadStartSound() {
-    if (group_ != Group::Running) {
-        group_ = Group::Running;
-        groupDone_ = 0;
-        failed_ = 0;
-    }
+    if (group_ != Group::Running) startGroup();
     if (soundUrl.empty()) {
         if (imageUrl.empty()) jsonSave();
         return;
@@ -87,13 +82,6 @@ engine::Task awaitWorker(std::future<F>& job) {
         [&job] { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
 }
 
-struct GroupCommit {
-    /// Set when a file of the group (or the staged records) did not reach the disk.
-    std::string mediaError;
-    /// Set when the records could not take their name; the media are durable then.
-    std::string recordsError;
-};
-
 engine::JobThreads& laterFlushes() {
     static engine::JobThreads thread(1);
     return thread;
@@ -102,42 +90,72 @@ engine::JobThreads& laterFlushes() {
 // One batch of flushes for the whole group: the media and, beside them, the new records under a
 // temporary name (a later start clears it). The records take their own name only once every file
 // they stamp is durable, so no record ever names a file that a power cut could still lose.
-GroupCommit commitGroup(std::vector<std::string> paths, const std::string& recordsPath,
-                        const std::string& records) {
-    GroupCommit out;
-    const std::string staged = recordsPath + ".tmp-group";
+void commitGroup(csmsDataDownload::GroupShared& g, const std::string& records) {
+    std::vector<std::string> paths = g.paths;
+    const std::string staged = g.recordsPath + ".tmp-group";
     const engine::FileResult written = engine::writeFileReplacing(staged, records);
     if (written) paths.push_back(staged);
     if (auto r = engine::flushFiles(paths); !r) {
-        out.mediaError = r.error;
+        g.mediaError = r.error;
         if (written) engine::removeFile(staged);
-        return out;
+        return;
     }
     if (!written) {
-        out.recordsError = written.error;
-        return out;
+        g.recordsError = written.error;
+        return;
     }
-    if (std::rename(staged.c_str(), recordsPath.c_str()) != 0) {
-        out.recordsError = "cannot rename " + staged + " to " + recordsPath;
+    if (std::rename(staged.c_str(), g.recordsPath.c_str()) != 0) {
+        g.recordsError = "cannot rename " + staged + " to " + g.recordsPath;
         engine::removeFile(staged);
-        return out;
+        return;
     }
     // The new name reaching the disk guards nothing (lost, it only means the next launch check
     // lists these questions again), so the activity need not wait for it.
-    laterFlushes().run([recordsPath] {
+    laterFlushes().run([path = g.recordsPath] {
         engine::PendingWork::Token busy;
-        if (auto r = engine::flushFiles({recordsPath}); !r)
+        if (auto r = engine::flushFiles({path}); !r)
             engine::log::warning("update records not flushed: " + r.error);
     });
-    return out;
 }
 
 }  // namespace
 
+void csmsDataDownload::fileFinished(const std::shared_ptr<GroupShared>& group, bool stored) {
+    GroupShared& g = *group;
+    if (!stored) g.failed.store(true);
+    if (g.left.fetch_sub(1) != 1 || g.failed.load()) return;
+    // The last file of a group without failures: the commit follows on this thread at once,
+    // without waiting for the game thread's next frame.
+    g.stamps = stampsFor(g.list);
+    mergeStamps(g.records, g.stamps, g.unit, g.code);
+    commitGroup(g, csmsLastUpdateController::encode(g.records));
+    g.committed.store(true, std::memory_order_release);
+}
+
+void csmsDataDownload::startGroup() {
+    group_ = Group::Running;
+    groupDone_ = 0;
+    failed_ = 0;
+    auto g = std::make_shared<GroupShared>();
+    g->left = int(imageUrl.size() + soundUrl.size());
+    for (const auto& p : imageUrl)
+        g->paths.push_back(cachePath(engine::AppPaths::dataDir(), p.imageName));
+    for (const auto& s : soundUrl)
+        g->paths.push_back(cachePath(engine::AppPaths::dataDir(), s.soundName));
+    g->records = csmsLastUpdateController::update;
+    g->list = dataUrlList;
+    g->unit = DBMenager::uniteID.value_or("");
+    g->code = DBMenager::csmsCode.value_or("");
+    g->recordsPath = csmsLastUpdateController::recordsPath();
+    shared_ = std::move(g);
+}
+
 engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool picture,
                                      bool* stored) {
     *stored = false;
+    const std::shared_ptr<GroupShared> group = shared_;
     if (!isMediaFileName(name)) {
+        fileFinished(group, false);
         // Never a path nor one of the game's own files: a name from the server with a separator
         // or dots could leave the cache, and "kq4.json" would replace the catalogue.
         error("HATA : not a cache file name for media: \"" + name + "\"");
@@ -155,22 +173,28 @@ engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool pic
     req->send();
     co_await req;
     if (!req->ok()) {
+        fileFinished(group, false);
         error("HATA : " + req->error());
         if (!picture) error("hatalı url" + req->redactedUrl());
         co_return;
     }
     // The check and the write run beside the game thread, so a group's files are handled in
-    // parallel. The write is not flushed here: the group is flushed once before it is stamped.
+    // parallel. The write is not flushed here: the group is flushed once before it is stamped,
+    // by the thread that writes its last file.
     auto write = std::async(std::launch::async,
                             [path = cachePath(engine::AppPaths::dataDir(), name),
-                             body = req->takeBody(), picture]() -> engine::FileResult {
+                             body = req->takeBody(), picture, group]() -> engine::FileResult {
                                 engine::PendingWork::Token busy;
                                 std::string why;
+                                engine::FileResult r;
                                 if (!isItsKind(picture, body, why))
-                                    return {path + ": not kept, " +
-                                            std::string(picture ? "no picture" : "no sound") +
-                                            " (" + why + ")"};
-                                return engine::writeFileReplacing(path, body);
+                                    r.error = path + ": not kept, " +
+                                              std::string(picture ? "no picture" : "no sound") +
+                                              " (" + why + ")";
+                                else
+                                    r = engine::writeFileReplacing(path, body);
+                                fileFinished(group, r.ok());
+                                return r;
                             });
     co_await awaitWorker(write);
     auto written = write.get();
@@ -214,37 +238,21 @@ void csmsDataDownload::groupFileDone(bool stored, const std::string& name) {
 }
 
 engine::Task csmsDataDownload::flushAndSave() {
-    // The stamps are taken now, merged into a copy of the records and written beside the media
-    // in one flush; memory takes them only once the disk holds the files.
-    questinSaveModelList = stampsNow();
-    const std::string unit = DBMenager::uniteID.value_or("");
-    const std::string code = DBMenager::csmsCode.value_or("");
-    auto records = csmsLastUpdateController::update;
-    mergeStamps(records, questinSaveModelList, unit, code);
-    std::vector<std::string> paths;
-    for (const auto& p : imageUrl)
-        paths.push_back(cachePath(engine::AppPaths::dataDir(), p.imageName));
-    for (const auto& s : soundUrl)
-        paths.push_back(cachePath(engine::AppPaths::dataDir(), s.soundName));
-    auto commit =
-        std::async(std::launch::async,
-                   [paths = std::move(paths), recordsPath = csmsLastUpdateController::recordsPath(),
-                    text = csmsLastUpdateController::encode(records)]() mutable {
-                       engine::PendingWork::Token busy;
-                       return commitGroup(std::move(paths), recordsPath, text);
-                   });
-    co_await awaitWorker(commit);
-    const GroupCommit done = commit.get();
-    if (!done.mediaError.empty()) {
-        error("HATA : " + done.mediaError);
+    // Every file is stored; the thread that wrote the last one flushes the group and writes the
+    // stamped records. Memory takes the stamps only once the disk holds the files.
+    const std::shared_ptr<GroupShared> g = shared_;
+    co_await engine::waitUntil([&g] { return g->committed.load(std::memory_order_acquire); });
+    if (!g->mediaError.empty()) {
+        error("HATA : " + g->mediaError);
         group_ = Group::None;
         if (onFailed) onFailed(firstFailed_);
         co_return;
     }
     // As before a failed records write: the media are on disk, so the activity still opens and
     // the next launch check simply lists these questions again.
-    if (!done.recordsError.empty()) error("update records not written: " + done.recordsError);
-    mergeStamps(questinSaveModelList, unit, code);
+    if (!g->recordsError.empty()) error("update records not written: " + g->recordsError);
+    questinSaveModelList = g->stamps;
+    mergeStamps(questinSaveModelList, g->unit, g->code);
     finish();
 }
 
@@ -302,10 +310,11 @@ void csmsDataDownload::mergeStamps(csmsLastUpdateController::updateModel& record
     }
 }
 
-std::vector<csmsDataDownload::questinSaveModel> csmsDataDownload::stampsNow() const {
+std::vector<csmsDataDownload::questinSaveModel> csmsDataDownload::stampsFor(
+    const std::vector<dataUrlModel>& list) {
     std::vector<questinSaveModel> out;
-    out.reserve(dataUrlList.size());
-    for (const auto& d : dataUrlList) {
+    out.reserve(list.size());
+    for (const auto& d : list) {
         questinSaveModel s;
         s.key = d.key;
         s.imageName = d.imageName;
@@ -319,7 +328,7 @@ std::vector<csmsDataDownload::questinSaveModel> csmsDataDownload::stampsNow() co
 }
 
 void csmsDataDownload::jsonSave() {
-    questinSaveModelList = stampsNow();
+    questinSaveModelList = stampsFor(dataUrlList);
     mergeStamps(questinSaveModelList, DBMenager::uniteID.value_or(""),
                 DBMenager::csmsCode.value_or(""));
     // A failed write is logged by save(); the media are on disk, so the activity still opens and
