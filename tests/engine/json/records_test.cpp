@@ -112,15 +112,17 @@ TEST(JsonDecode, MapsKnownKeysIgnoresUnknownAndKeepsDefaults) {
 // key it spells; a text over a filled one replaces it.
 TEST(JsonDecode, KeysInAnyOrderRepeatedOrEscaped) {
     const std::string longText(5000, 'w');
-    const char* texts[] = {
+    const std::string repeated =
+        std::string(R"({"key":"first","text":"t","key":"k","image":"i","imageFileSize":2,)") +
+        R"("image":"i","pages":[{"imageSize":1}]})";
+    const std::string texts[] = {
         R"({"key":"k","text":"t","image":"i","imageFileSize":2,"pages":[{"imageSize":1}]})",
         R"({"pages":[{"imageSize":1}],"imageFileSize":2,"image":"i","text":"t","key":"k"})",
         R"({"image":"i","x":1,"key":"k","pages":[{"imageSize":1}],"text":"t","imageFileSize":2})",
-        R"({"key":"first","text":"t","key":"k","image":"i","imageFileSize":2,"image":"i",)"
-        R"("pages":[{"imageSize":1}]})",
-        R"({"key":"k","text":"t","image":"i","imageFileSize":2,"pages":[{"imageSize":1}]})",
+        repeated,
+        R"({"\u006bey":"k","te\u0078t":"t","image":"i","imageFileSize":2,"pages":[{"imageSize":1}]})",
     };
-    for (const char* text : texts) {
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         Question q;
         q.text = "an older, longer text that the reply replaces";
