@@ -10,6 +10,7 @@
 // member's constructor default; null keeps the default too, except that it resets an optional
 // to nullopt. A value of the wrong kind fails the whole decode with the path of the bad field,
 // e.g. "ek.projeJson.units[2].csms[0].questions[1].text: expected string".
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -17,7 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <simdjson.h>
@@ -71,27 +74,49 @@ inline void reserveForDecode(std::string& out, size_t size) {
     if (size >= 4096) out.reserve(size + simdjson::SIMDJSON_PADDING);
 }
 
+/// The JSON keys of record `T`, in table order.
+template <class T>
+struct RecordKeys {
+    static constexpr auto fields = T::jsonFields();
+    static constexpr size_t count = std::tuple_size_v<decltype(fields)>;
+    static constexpr std::array<std::string_view, count> keys = std::apply(
+        [](const auto&... fd) { return std::array<std::string_view, count>{fd.key...}; }, fields);
+};
+
+/// Reads the value of field number `index` of `T` into its member.
+template <class T, size_t... I>
+bool readField(size_t index, Value v, T& out, Failure& f, std::index_sequence<I...>) {
+    constexpr auto fields = T::jsonFields();
+    bool good = true;
+    (void)((index == I && (good = readValue(v, out.*(std::get<I>(fields).member), f), true)) ||
+           ...);
+    return good;
+}
+
 template <class T>
 bool readRecord(Value v, T& out, Failure& f) {
     simdjson::ondemand::object obj;
     if (auto e = v.get_object().get(obj))
         return e == simdjson::INCORRECT_TYPE ? fail(f, "expected object") : failSimd(f, e);
-    constexpr auto fields = T::jsonFields();
+    using Keys = RecordKeys<T>;
+    constexpr size_t count = Keys::count;
+    // Writers put the keys in one order, mostly the table's: the search starts after the last
+    // key found, so a record in table order costs one comparison a key.
+    size_t expected = 0;
     for (auto item : obj) {
         simdjson::ondemand::field fld;
         if (auto e = std::move(item).get(fld)) return failSimd(f, e);
         std::string_view key;
         if (auto e = fld.unescaped_key().get(key)) return failSimd(f, e);
-        bool matched = false, good = true;
-        std::apply(
-            [&](const auto&... fd) {
-                ((!matched && key == fd.key
-                      ? (matched = true, good = readValue(fld.value(), out.*(fd.member), f))
-                      : false),
-                 ...);
-            },
-            fields);
-        if (!good) {
+        size_t index = count;
+        for (size_t k = 0, j = expected; k < count; ++k, j = j + 1 == count ? 0 : j + 1)
+            if (Keys::keys[j] == key) {
+                index = j;
+                break;
+            }
+        if (index == count) continue;  // an unknown key: its value is skipped
+        expected = index + 1 == count ? 0 : index + 1;
+        if (!readField(index, fld.value(), out, f, std::make_index_sequence<count>{})) {
             f.segments.emplace_back(key);
             return false;
         }
@@ -108,7 +133,22 @@ bool readValue(Value v, T& out, Failure& f) {
         if constexpr (IsOptional<T>::value) out.reset();
         return true;
     }
-    if constexpr (IsOptional<T>::value) {
+    if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        // A text is made at its size straight from the parser's buffer: no empty string first.
+        std::string_view s;
+        if (type != json_type::string) return fail(f, "expected string");
+        if (auto e = v.get_string().get(s)) return failSimd(f, e);
+        if (out) {
+            reserveForDecode(*out, s.size());
+            out->assign(s);
+        } else if (s.size() >= 4096) {
+            reserveForDecode(out.emplace(), s.size());
+            out->assign(s);
+        } else {
+            out.emplace(s);
+        }
+        return true;
+    } else if constexpr (IsOptional<T>::value) {
         if (!out) out.emplace();
         return readValue(v, *out, f);
     } else if constexpr (std::is_same_v<T, std::string>) {

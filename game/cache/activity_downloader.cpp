@@ -1,6 +1,8 @@
 #include "game/cache/activity_downloader.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -8,11 +10,12 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
-#include "engine/media/media_loader.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/app_paths.h"
 #include "engine/platform/file_util.h"
+#include "engine/platform/job_threads.h"
 #include "game/cache/cache_names.h"
+#include "game/cache/media_check.h"
 #include "game/cache/update_records.h"
 #include "game/catalogue/game_config.h"
 #include "game/catalogue/selection_state.h"
@@ -43,9 +46,7 @@ void csmsDataDownload::dataDownload(engine::GameObject& button) {
 }
 
 void csmsDataDownload::downloadFiles() {
-    group_ = Group::Running;
-    groupDone_ = 0;
-    failed_ = 0;
+    startGroup();
     if (imageUrl.empty() && soundUrl.empty()) {
         jsonSave();
         return;
@@ -58,11 +59,7 @@ void csmsDataDownload::downloadFiles() {
 }
 
 void csmsDataDownload::downloadStartSound() {
-    if (group_ != Group::Running) {
-        group_ = Group::Running;
-        groupDone_ = 0;
-        failed_ = 0;
-    }
+    if (group_ != Group::Running) startGroup();
     if (soundUrl.empty()) {
         if (imageUrl.empty()) jsonSave();
         return;
@@ -73,13 +70,10 @@ void csmsDataDownload::downloadStartSound() {
 
 namespace {
 
-// The body must be what the question will load: a picture that decodes, or a sound that does.
-// A login page or an empty reply with status 200 is a failed download, not a cached file.
-bool decodesAs(bool picture, const std::string& body, std::string& why) {
-    if (picture)
-        return bool(
-            engine::MediaLoader::decodePictureMemory(body.data(), body.size(), "the picture", why));
-    return engine::AudioClip::loadMemory(body.data(), body.size(), why, "the sound") != nullptr;
+// The body must be what the question will load: a whole picture, or a whole sound. A login page
+// or an empty reply with status 200 is a failed download, not a cached file.
+bool isItsKind(bool picture, const std::string& body, std::string& why) {
+    return picture ? isWholePicture(body, why) : isWholeSound(body, why);
 }
 
 template <class F>
@@ -88,12 +82,80 @@ engine::Task awaitWorker(std::future<F>& job) {
         [&job] { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
 }
 
+engine::JobThreads& laterFlushes() {
+    static engine::JobThreads thread(1);
+    return thread;
+}
+
+// One batch of flushes for the whole group: the media and, beside them, the new records under a
+// temporary name (a later start clears it). The records take their own name only once every file
+// they stamp is durable, so no record ever names a file that a power cut could still lose.
+void commitGroup(csmsDataDownload::GroupShared& g, const std::string& records) {
+    std::vector<std::string> paths = g.paths;
+    const std::string staged = g.recordsPath + ".tmp-group";
+    const engine::FileResult written = engine::writeFileReplacing(staged, records);
+    if (written) paths.push_back(staged);
+    if (auto r = engine::flushFiles(paths); !r) {
+        g.mediaError = r.error;
+        if (written) engine::removeFile(staged);
+        return;
+    }
+    if (!written) {
+        g.recordsError = written.error;
+        return;
+    }
+    if (std::rename(staged.c_str(), g.recordsPath.c_str()) != 0) {
+        g.recordsError = "cannot rename " + staged + " to " + g.recordsPath;
+        engine::removeFile(staged);
+        return;
+    }
+    // The new name reaching the disk guards nothing (lost, it only means the next launch check
+    // lists these questions again), so the activity need not wait for it.
+    laterFlushes().run([path = g.recordsPath] {
+        engine::PendingWork::Token busy;
+        if (auto r = engine::flushFiles({path}); !r)
+            engine::log::warning("update records not flushed: " + r.error);
+    });
+}
+
 }  // namespace
+
+void csmsDataDownload::fileFinished(const std::shared_ptr<GroupShared>& group, bool stored) {
+    GroupShared& g = *group;
+    if (!stored) g.failed.store(true);
+    if (g.left.fetch_sub(1) != 1 || g.failed.load()) return;
+    // The last file of a group without failures: the commit follows on this thread at once,
+    // without waiting for the game thread's next frame.
+    g.stamps = stampsFor(g.list);
+    mergeStamps(g.records, g.stamps, g.unit, g.code);
+    commitGroup(g, csmsLastUpdateController::encode(g.records));
+    g.committed.store(true, std::memory_order_release);
+}
+
+void csmsDataDownload::startGroup() {
+    group_ = Group::Running;
+    groupDone_ = 0;
+    failed_ = 0;
+    auto g = std::make_shared<GroupShared>();
+    g->left = int(imageUrl.size() + soundUrl.size());
+    for (const auto& p : imageUrl)
+        g->paths.push_back(cachePath(engine::AppPaths::dataDir(), p.imageName));
+    for (const auto& s : soundUrl)
+        g->paths.push_back(cachePath(engine::AppPaths::dataDir(), s.soundName));
+    g->records = csmsLastUpdateController::update;
+    g->list = dataUrlList;
+    g->unit = DBMenager::uniteID.value_or("");
+    g->code = DBMenager::csmsCode.value_or("");
+    g->recordsPath = csmsLastUpdateController::recordsPath();
+    shared_ = std::move(g);
+}
 
 engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool picture,
                                      bool* stored) {
     *stored = false;
+    const std::shared_ptr<GroupShared> group = shared_;
     if (!isMediaFileName(name)) {
+        fileFinished(group, false);
         // Never a path nor one of the game's own files: a name from the server with a separator
         // or dots could leave the cache, and "kq4.json" would replace the catalogue.
         error("HATA : not a cache file name for media: \"" + name + "\"");
@@ -111,22 +173,28 @@ engine::Task csmsDataDownload::fetch(std::string name, std::string url, bool pic
     req->send();
     co_await req;
     if (!req->ok()) {
+        fileFinished(group, false);
         error("HATA : " + req->error());
         if (!picture) error("hatalı url" + req->redactedUrl());
         co_return;
     }
     // The check and the write run beside the game thread, so a group's files are handled in
-    // parallel. The write is not flushed here: the group is flushed once before it is stamped.
+    // parallel. The write is not flushed here: the group is flushed once before it is stamped,
+    // by the thread that writes its last file.
     auto write = std::async(std::launch::async,
                             [path = cachePath(engine::AppPaths::dataDir(), name),
-                             body = req->takeBody(), picture]() -> engine::FileResult {
+                             body = req->takeBody(), picture, group]() -> engine::FileResult {
                                 engine::PendingWork::Token busy;
                                 std::string why;
-                                if (!decodesAs(picture, body, why))
-                                    return {path + ": not kept, " +
-                                            std::string(picture ? "no picture" : "no sound") +
-                                            " (" + why + ")"};
-                                return engine::writeFileReplacing(path, body);
+                                engine::FileResult r;
+                                if (!isItsKind(picture, body, why))
+                                    r.error = path + ": not kept, " +
+                                              std::string(picture ? "no picture" : "no sound") +
+                                              " (" + why + ")";
+                                else
+                                    r = engine::writeFileReplacing(path, body);
+                                fileFinished(group, r.ok());
+                                return r;
                             });
     co_await awaitWorker(write);
     auto written = write.get();
@@ -170,30 +238,34 @@ void csmsDataDownload::groupFileDone(bool stored, const std::string& name) {
 }
 
 engine::Task csmsDataDownload::flushAndSave() {
-    // One flush for the whole group, before the records say the files are there.
-    std::vector<std::string> paths;
-    for (const auto& p : imageUrl)
-        paths.push_back(cachePath(engine::AppPaths::dataDir(), p.imageName));
-    for (const auto& s : soundUrl)
-        paths.push_back(cachePath(engine::AppPaths::dataDir(), s.soundName));
-    auto flush = std::async(std::launch::async, [paths = std::move(paths)] {
-        engine::PendingWork::Token busy;
-        return engine::flushFiles(paths);
-    });
-    co_await awaitWorker(flush);
-    if (auto r = flush.get(); !r) {
-        error("HATA : " + r.error);
+    // Every file is stored; the thread that wrote the last one flushes the group and writes the
+    // stamped records. Memory takes the stamps only once the disk holds the files.
+    const std::shared_ptr<GroupShared> g = shared_;
+    co_await engine::waitUntil([&g] { return g->committed.load(std::memory_order_acquire); });
+    if (!g->mediaError.empty()) {
+        error("HATA : " + g->mediaError);
         group_ = Group::None;
         if (onFailed) onFailed(firstFailed_);
         co_return;
     }
-    jsonSave();
+    // As before a failed records write: the media are on disk, so the activity still opens and
+    // the next launch check simply lists these questions again.
+    if (!g->recordsError.empty()) error("update records not written: " + g->recordsError);
+    questinSaveModelList = g->stamps;
+    mergeStamps(questinSaveModelList, g->unit, g->code);
+    finish();
 }
 
 void csmsDataDownload::mergeStamps(const std::vector<questinSaveModel>& stamps,
                                    const std::string& uniteID, const std::string& csmsCode) {
+    mergeStamps(csmsLastUpdateController::update, stamps, uniteID, csmsCode);
+}
+
+void csmsDataDownload::mergeStamps(csmsLastUpdateController::updateModel& records,
+                                   const std::vector<questinSaveModel>& stamps,
+                                   const std::string& uniteID, const std::string& csmsCode) {
     using rec = csmsLastUpdateController;
-    auto& units = rec::update.uniteList;
+    auto& units = records.uniteList;
     rec::uniteUpdateModel* unit = nullptr;
     for (auto& u : units)
         if (u.unitName == uniteID) {
@@ -238,9 +310,11 @@ void csmsDataDownload::mergeStamps(const std::vector<questinSaveModel>& stamps,
     }
 }
 
-void csmsDataDownload::jsonSave() {
-    questinSaveModelList.clear();
-    for (const auto& d : dataUrlList) {
+std::vector<csmsDataDownload::questinSaveModel> csmsDataDownload::stampsFor(
+    const std::vector<dataUrlModel>& list) {
+    std::vector<questinSaveModel> out;
+    out.reserve(list.size());
+    for (const auto& d : list) {
         questinSaveModel s;
         s.key = d.key;
         s.imageName = d.imageName;
@@ -248,13 +322,22 @@ void csmsDataDownload::jsonSave() {
         s.soundUpdateDate = engine::DateTime::now().toGeneralForm();
         s.questionLastUpdateDate = engine::DateTime::now().toGeneralForm();
         s.imageUpdateDate = engine::DateTime::now().toGeneralForm();
-        questinSaveModelList.push_back(std::move(s));
+        out.push_back(std::move(s));
     }
+    return out;
+}
+
+void csmsDataDownload::jsonSave() {
+    questinSaveModelList = stampsFor(dataUrlList);
     mergeStamps(questinSaveModelList, DBMenager::uniteID.value_or(""),
                 DBMenager::csmsCode.value_or(""));
     // A failed write is logged by save(); the media are on disk, so the activity still opens and
     // the next launch check simply lists these questions again.
     csmsLastUpdateController::save(csmsLastUpdateController::update);
+    finish();
+}
+
+void csmsDataDownload::finish() {
     finished_ = true;
     group_ = Group::None;
     engine::SceneManager::load(sahneName);

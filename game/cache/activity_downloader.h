@@ -3,7 +3,9 @@
 // pictures and sounds, every request in flight at once, keeps each file whole under its cache
 // name once it decodes as its kind, flushes the group to the disk once, stamps the update
 // records and opens the activity scene.
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/core/handle.h"
 #include "engine/json/date_time.h"
 #include "game/cache/data_bar.h"
+#include "game/cache/update_records.h"
 
 namespace engine {
 class GameObject;
@@ -97,20 +100,48 @@ class csmsDataDownload : public engine::Behaviour {
     /// `uniteID` and activity code `csmsCode` (entries created when missing). Game thread.
     static void mergeStamps(const std::vector<questinSaveModel>& stamps, const std::string& uniteID,
                             const std::string& csmsCode);
+    /// The same into `records`.
+    static void mergeStamps(csmsLastUpdateController::updateModel& records,
+                            const std::vector<questinSaveModel>& stamps, const std::string& uniteID,
+                            const std::string& csmsCode);
+
+    /// What a running group shares with the threads that write and commit its files: fixed
+    /// when the group starts, the results written before `committed` is set.
+    struct GroupShared {
+        std::atomic<int> left{0};
+        std::atomic<bool> failed{false};
+        std::vector<std::string> paths;
+        csmsLastUpdateController::updateModel records;
+        std::vector<dataUrlModel> list;
+        std::string unit, code, recordsPath;
+        std::vector<questinSaveModel> stamps;
+        std::string mediaError, recordsError;
+        std::atomic<bool> committed{false};
+    };
 
   private:
     enum class Group { None, Running, Flushing };
+    void startGroup();
+    /// One file of `group` is done (stored or not). Any thread; the last of a group without
+    /// failures commits the group.
+    static void fileFinished(const std::shared_ptr<GroupShared>& group, bool stored);
     /// Fetches, checks and stores one file; true when it was stored.
     engine::Task fetch(std::string name, std::string url, bool picture, bool* stored);
     void groupFileDone(bool stored, const std::string& name);
-    /// Flushes the stored files to the disk, then jsonSave.
+    /// The final step of a group: the stored files and the stamped records flushed to the disk
+    /// together off the game thread, then the stamps in memory and the scene.
     engine::Task flushAndSave();
+    /// One stamp per question of `list` at the current time. Any thread.
+    static std::vector<questinSaveModel> stampsFor(const std::vector<dataUrlModel>& list);
+    /// Marks the download finished and opens `sahneName`.
+    void finish();
 
     Group group_ = Group::None;
     int groupDone_ = 0;
     int failed_ = 0;
     std::string firstFailed_;
     bool finished_ = false;
+    std::shared_ptr<GroupShared> shared_;
 };
 
 }  // namespace game

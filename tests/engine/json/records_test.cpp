@@ -108,6 +108,37 @@ TEST(JsonDecode, MapsKnownKeysIgnoresUnknownAndKeepsDefaults) {
     EXPECT_FALSE(bare.units.has_value());
 }
 
+// Keys are found whatever their order; a repeated key's last value holds; an escaped key is the
+// key it spells; a text over a filled one replaces it.
+TEST(JsonDecode, KeysInAnyOrderRepeatedOrEscaped) {
+    const std::string longText(5000, 'w');
+    const std::string repeated =
+        std::string(R"({"key":"first","text":"t","key":"k","image":"i","imageFileSize":2,)") +
+        R"("image":"i","pages":[{"imageSize":1}]})";
+    const std::string texts[] = {
+        R"({"key":"k","text":"t","image":"i","imageFileSize":2,"pages":[{"imageSize":1}]})",
+        R"({"pages":[{"imageSize":1}],"imageFileSize":2,"image":"i","text":"t","key":"k"})",
+        R"({"image":"i","x":1,"key":"k","pages":[{"imageSize":1}],"text":"t","imageFileSize":2})",
+        repeated,
+        R"({"\u006bey":"k","te\u0078t":"t","image":"i","imageFileSize":2,"pages":[{"imageSize":1}]})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Question q;
+        q.text = "an older, longer text that the reply replaces";
+        ASSERT_TRUE(json::decode(text, q)) << json::decode(text, q).error;
+        EXPECT_EQ(q.key, "k");
+        EXPECT_EQ(q.text, "t");
+        EXPECT_EQ(q.image, "i");
+        EXPECT_DOUBLE_EQ(q.imageFileSize, 2);
+        ASSERT_EQ(q.pages.size(), 1u);
+        EXPECT_DOUBLE_EQ(q.pages[0].imageSize, 1);
+    }
+    Question big;
+    ASSERT_TRUE(json::decode(R"({"text":")" + longText + R"("})", big));
+    EXPECT_EQ(big.text, longText);
+}
+
 TEST(JsonDecode, ErrorsNameThePathOfTheBadField) {
     struct Case {
         const char* json;

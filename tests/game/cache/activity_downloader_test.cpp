@@ -102,10 +102,12 @@ TEST_F(PerActivityDownload, PicturesBesideSoundsThenSameSecondStampsAndTheScene)
         EXPECT_LE(std::llabs(img->unixSeconds() - first->unixSeconds()), 1);
         EXPECT_LE(std::llabs(snd->unixSeconds() - img->unixSeconds()), 1);
     }
-    // The file holds what memory holds.
+    // The file holds what memory holds, and nothing staged on the way is left behind.
     auto saved = engine::readFile(csmsLastUpdateController::recordsPath());
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, csmsLastUpdateController::encode(csmsLastUpdateController::update));
+    for (const auto& name : engine::listDir(dir.string()))
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 }
 
 TEST_F(PerActivityDownload, SoundsOnlyMakeNoPictureRequestAndStampAnEmptyImageName) {
