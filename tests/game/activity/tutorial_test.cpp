@@ -256,7 +256,9 @@ TEST_F(TutorialTest, AKindsOwnLinesPlayWithTheirAnimationOnTheLineNamed) {
     ASSERT_EQ(lines.size(), shared.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].metinler, shared[i].text);
-        EXPECT_TRUE(lines[i].metinSes) << "voice of line " << i + 1;
+        EXPECT_EQ(lines[i].metinSesDosyasi,
+                  engine::AppPaths::assetPath("voice/" + shared[i].voiceFile))
+            << "voice of line " << i + 1;
         EXPECT_EQ(lines[i].animasyon != nullptr, i == 2) << "line " << i + 1;
     }
 }
