@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
             // of ms with a sound server) and the screen-saver inhibit (a session-bus round trip).
             AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
             Screen::setKeepAwake(true);
+            // libcurl opens on the transfer worker, if no request has opened it yet.
+            WebRequest::prepare();
         }
 
         Input::beginFrame();

@@ -47,6 +47,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     /// The User-Agent of requests started afterwards ("name/version"; "" sends none). Set by the
     /// program at start. Any thread.
     static void setUserAgent(std::string userAgent);
+    /// Starts opening libcurl on the transfer worker, so the first request does not wait for it;
+    /// returns at once. libcurl is otherwise opened by the first request. Any thread.
+    static void prepare();
 
     /// Adds a request header (replaces nothing; libcurl's own headers give way to one of the same
     /// name, e.g. "Accept").
