@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,13 @@ namespace {
 
 std::atomic<double> gConnectTimeoutSec{15.0};
 std::atomic<double> gTotalTimeoutSec{60.0};
+
+// Whether the worker waits for prepare() before it opens libcurl (holdLibraryUntilPrepared).
+std::mutex gHoldMutex;
+std::condition_variable gHoldChanged;
+bool gHold = false;
+// Set once the worker exists, so shutdown() does not make one.
+std::atomic<bool> gWorkerMade{false};
 
 std::mutex& userAgentMutex() {
     static std::mutex m;
@@ -329,7 +337,7 @@ struct Transfer {
 static CURLcode runBlocking(Transfer& t);
 
 /// The one thread with the libcurl multi handle that runs every asynchronous request. It opens
-/// libcurl itself, so the first request (or prepare()) never waits on the game thread for the
+/// libcurl itself (once prepared, when held), so no request waits on the game thread for the
 /// library's loading; requests sent meanwhile wait in the queue.
 class NetWorker {
   public:
@@ -366,15 +374,22 @@ class NetWorker {
         if (multi) curl_->multi_wakeup(multi);
     }
 
-    ~NetWorker() {
-        stop_.store(true);
+    /// Ends the worker's loop and waits for it, also for a library it is still opening.
+    void stop() {
         CURLM* multi = nullptr;
         {
+            std::lock_guard hold(gHoldMutex);
             std::lock_guard lock(mutex_);
+            stop_.store(true);
             multi = multi_;
         }
+        gHoldChanged.notify_all();
         if (multi) curl_->multi_wakeup(multi);
         if (thread_.joinable()) thread_.join();
+    }
+
+    ~NetWorker() {
+        stop();
         if (!multi_) return;
         for (auto& [easy, t] : active_) curl_->multi_remove_handle(multi_, easy);
         active_.clear();
@@ -383,6 +398,7 @@ class NetWorker {
 
   private:
     NetWorker() {
+        gWorkerMade.store(true);
         thread_ = std::thread([this] { run(); });
     }
 
@@ -405,10 +421,17 @@ class NetWorker {
     }
 
     void run() {
+        {
+            std::unique_lock hold(gHoldMutex);
+            gHoldChanged.wait(hold, [this] { return !gHold || stop_.load(); });
+            if (stop_.load()) return;
+        }
         const CurlLibrary* curl = CurlLibrary::system();
         CURLM* multi = curl ? curl->multi_init() : nullptr;
         std::vector<std::shared_ptr<WebRequest>> waiting;
         {
+            // stop() reads multi_ under this lock: either it wakes the handle or the loop below
+            // sees stop_ before it first polls.
             std::lock_guard lock(mutex_);
             curl_ = curl;
             multi_ = multi;
@@ -573,7 +596,21 @@ void WebRequest::send() {
     NetWorker::instance().add(shared_from_this());
 }
 
+void WebRequest::holdLibraryUntilPrepared() {
+    std::lock_guard hold(gHoldMutex);
+    gHold = true;
+}
+
+void WebRequest::shutdown() {
+    if (gWorkerMade.load()) NetWorker::instance().stop();
+}
+
 void WebRequest::prepare() {
+    {
+        std::lock_guard hold(gHoldMutex);
+        gHold = false;
+    }
+    gHoldChanged.notify_all();
     NetWorker::instance();
 }
 

@@ -166,6 +166,18 @@ TEST(StartupE2E, FirstStartOfflineShowsTheFirstConnectionMessageAndStays) {
     }
 }
 
+// libcurl is opened after the first frame and initialises its TLS library on the network worker:
+// a run that ends the frame after waits for that rather than exiting beneath it (which crashed
+// about every other run).
+TEST(StartupE2E, ARunEndingWhileTheNetworkLibraryOpensExitsCleanly) {
+    Sandbox box("startup-short");
+    for (int i = 0; i < 10; ++i) {
+        auto r = runKelime(box, {"--server", "http://127.0.0.1:1", "--probe-url",
+                                 "http://127.0.0.1:1/generate_204", "--frames", "2"});
+        ASSERT_EQ(r.exitCode, 0) << "run " << i << ": " << r.output;
+    }
+}
+
 TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) {
     Sandbox box("startup-error");
     ContentServer server({"--fault", "status=500", "--fault-path-prefix", "/api/"});

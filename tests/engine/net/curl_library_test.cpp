@@ -37,16 +37,20 @@ TEST(CurlLibrary, AMissingOrIncompatibleLibraryIsSaidAndNotUsed) {
     EXPECT_EQ(why, "");
 }
 
-// A fresh process (the system library is opened once per process) whose libcurl is missing.
+// A fresh process (the system library is opened once per process) whose libcurl is missing; at
+// first held, as the game holds it through its first frame.
 TEST(CurlLibraryDeathTest, WithoutLibcurlEveryRequestFailsWithTheReason) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             ::setenv("KELIME_LIBCURL", "libcurl-kelime-missing.so.4", 1);
             MainThread::markCurrent();
-            WebRequest::prepare();
+            WebRequest::holdLibraryUntilPrepared();
             auto sent = WebRequest::get("http://127.0.0.1:1/sent?key=secret");
             sent->send();
+            for (int i = 0; i < 20; ++i) MainThread::waitAndDrain(0.01);
+            const bool heldWaits = !sent->isDone();
+            WebRequest::prepare();
             auto cancelled = WebRequest::post("http://127.0.0.1:1/cancelled", "{}");
             cancelled->send();
             cancelled->cancel();
@@ -56,8 +60,8 @@ TEST(CurlLibraryDeathTest, WithoutLibcurlEveryRequestFailsWithTheReason) {
                 MainThread::waitAndDrain(0.01);
             std::fprintf(stderr, "[%s][%s][%s]\n", sent->error().c_str(),
                          cancelled->error().c_str(), blocking->error().c_str());
-            const bool failed = sent->isDone() && !sent->transportOk() && cancelled->isDone() &&
-                                !blockingOk && !blocking->transportOk();
+            const bool failed = heldWaits && sent->isDone() && !sent->transportOk() &&
+                                cancelled->isDone() && !blockingOk && !blocking->transportOk();
             std::exit(failed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0),
