@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     // Directories, config file, log.
     AppPaths::setAppName("kelime");
     WebRequest::setUserAgent(std::string("kelime/") + KELIME_VERSION);
+    // Loading libcurl beside the first frame slows the frame more than the wait costs a request.
+    WebRequest::holdLibraryUntilPrepared();
     if (opts.configDir.empty()) opts.configDir = AppPaths::defaultConfigDir();
     if (!AppPaths::setConfigDir(opts.configDir))
         return usage("cannot create the config directory " + opts.configDir);
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
             // of ms with a sound server) and the screen-saver inhibit (a session-bus round trip).
             AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
             Screen::setKeepAwake(true);
+            // libcurl opens on the transfer worker now, for the requests the first frame sent.
+            WebRequest::prepare();
         }
 
         Input::beginFrame();
@@ -346,6 +350,7 @@ int main(int argc, char** argv) {
     log::info("kelime exits with " + std::to_string(exitCode) + " after " +
               std::to_string(frameNo) + " frames");
     SceneManager::shutdown();
+    WebRequest::shutdown();
     AudioBackend::close();
     Renderer::setCurrent(nullptr);
     renderer.reset();

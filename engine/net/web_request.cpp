@@ -1,11 +1,10 @@
 #include "engine/net/web_request.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -15,6 +14,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/net/curl_library.h"
 
 namespace engine {
 
@@ -22,6 +22,13 @@ namespace {
 
 std::atomic<double> gConnectTimeoutSec{15.0};
 std::atomic<double> gTotalTimeoutSec{60.0};
+
+// Whether the worker waits for prepare() before it opens libcurl (holdLibraryUntilPrepared).
+std::mutex gHoldMutex;
+std::condition_variable gHoldChanged;
+bool gHold = false;
+// Set once the worker exists, so shutdown() does not make one.
+std::atomic<bool> gWorkerMade{false};
 
 std::mutex& userAgentMutex() {
     static std::mutex m;
@@ -38,11 +45,6 @@ std::string userAgent() {
 
 // How often a blocking transfer looks at its abort question while nothing arrives.
 constexpr int kAbortPollMs = 100;
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string encodeUrl(std::string_view url) {
     static const char* hex = "0123456789ABCDEF";
@@ -78,10 +80,17 @@ const char* methodName(WebRequest::Method m) {
     return m == WebRequest::Method::Post ? "POST" : "GET";
 }
 
+// Why a request could not be made at all (no libcurl, or it would not start).
+std::string unavailableReason() {
+    const std::string& why = CurlLibrary::systemError();
+    return why.empty() ? "cannot start a libcurl transfer" : why;
+}
+
 }  // namespace
 
 /// One transfer's libcurl handle and what it has produced so far; touched by one thread only.
 struct Transfer {
+    const CurlLibrary& curl;
     std::shared_ptr<WebRequest> req;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -93,13 +102,13 @@ struct Transfer {
     // Set when the body was refused for its size; the error text says so.
     bool overLimit = false;
 
-    explicit Transfer(std::shared_ptr<WebRequest> r) : req(std::move(r)) {
-        easy = curl_easy_init();
+    Transfer(const CurlLibrary& c, std::shared_ptr<WebRequest> r) : curl(c), req(std::move(r)) {
+        easy = curl.easy_init();
         streaming = bool(req->onChunk_);
     }
     ~Transfer() {
-        if (headerList) curl_slist_free_all(headerList);
-        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl.slist_free_all(headerList);
+        if (easy) curl.easy_cleanup(easy);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -147,7 +156,7 @@ struct Transfer {
         std::string_view content = trim(line);
         if (content.empty()) {
             long code = 0;
-            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+            t->curl.getLong(t->easy, CURLINFO_RESPONSE_CODE, &code);
             bool redirected = code >= 300 && code < 400 && t->req->followRedirects_;
             if (!redirected) {
                 // The announced length is only reported, never reserved: the body grows as it
@@ -205,7 +214,7 @@ struct Transfer {
         const auto now = std::chrono::steady_clock::now();
         if (!connected) {
             curl_off_t connectUs = 0;
-            curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
+            curl.getOffset(easy, CURLINFO_CONNECT_TIME_T, &connectUs);
             if (connectUs <= 0) return false;
             connected = true;
             samples.clear();
@@ -242,39 +251,39 @@ struct Transfer {
     bool setup() {
         if (!easy) return false;
         WebRequest& r = *req;
-        curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.followRedirects_ ? 1L : 0L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.setPointer(easy, CURLOPT_URL, r.url_.c_str());
+        curl.setLong(easy, CURLOPT_NOSIGNAL, 1L);
+        curl.setLong(easy, CURLOPT_FOLLOWLOCATION, r.followRedirects_ ? 1L : 0L);
+        curl.setLong(easy, CURLOPT_MAXREDIRS, 10L);
+        curl.setPointer(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.setPointer(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl.setLong(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.setLong(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         // libcurl keeps its own copy of the text.
         const std::string agent = userAgent();
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.empty() ? nullptr : agent.c_str());
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeoutSec_ * 1000));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeoutSec_ * 1000));
+        curl.setPointer(easy, CURLOPT_USERAGENT, agent.empty() ? nullptr : agent.c_str());
+        curl.setLong(easy, CURLOPT_CONNECTTIMEOUT_MS, long(r.connectTimeoutSec_ * 1000));
+        curl.setLong(easy, CURLOPT_TIMEOUT_MS, long(r.totalTimeoutSec_ * 1000));
         // Bodies streamed to a file come in larger pieces: fewer calls per megabyte.
-        if (streaming) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        if (streaming) curl.setLong(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+        curl.setPointer(easy, CURLOPT_ERRORBUFFER, errbuf);
+        curl.setFunction(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+        curl.setPointer(easy, CURLOPT_WRITEDATA, this);
+        curl.setFunction(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl.setPointer(easy, CURLOPT_HEADERDATA, this);
+        curl.setFunction(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl.setPointer(easy, CURLOPT_XFERINFODATA, this);
+        curl.setLong(easy, CURLOPT_NOPROGRESS, 0L);
         if (r.method_ == WebRequest::Method::Post) {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.requestBody_.data());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.requestBody_.size()));
+            curl.setLong(easy, CURLOPT_POST, 1L);
+            curl.setPointer(easy, CURLOPT_POSTFIELDS, r.requestBody_.data());
+            curl.setOffset(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.requestBody_.size()));
             // Servers that do not know 100-continue would stall a large body for a second.
-            headerList = curl_slist_append(headerList, "Expect:");
+            headerList = curl.slist_append(headerList, "Expect:");
         }
         for (const auto& [name, value] : r.requestHeaders_)
-            headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
-        if (headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+            headerList = curl.slist_append(headerList, (name + ": " + value).c_str());
+        if (headerList) curl.setPointer(easy, CURLOPT_HTTPHEADER, headerList);
         return true;
     }
 
@@ -282,7 +291,7 @@ struct Transfer {
     void finish(CURLcode code) {
         WebRequest& r = *req;
         long status = 0;
-        if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (easy) curl.getLong(easy, CURLINFO_RESPONSE_CODE, &status);
         std::string prefix = std::string(methodName(r.method_)) + " " + r.redactedUrl() + ": ";
         if (r.cancelled_.load(std::memory_order_acquire)) {
             result.transportOk = false;
@@ -319,7 +328,7 @@ struct Transfer {
         result.transportOk = false;
         result.status = 0;
         result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-        std::string text = easy ? curl_easy_strerror(code) : "cannot create a transfer";
+        std::string text = easy ? curl.easy_strerror(code) : "cannot create a transfer";
         if (errbuf[0]) text += " (" + std::string(trim(errbuf)) + ")";
         result.error = redactSecrets(prefix + text);
     }
@@ -327,7 +336,9 @@ struct Transfer {
 
 static CURLcode runBlocking(Transfer& t);
 
-/// The one thread with the libcurl multi handle that runs every asynchronous request.
+/// The one thread with the libcurl multi handle that runs every asynchronous request. It opens
+/// libcurl itself (once prepared, when held), so no request waits on the game thread for the
+/// library's loading; requests sent meanwhile wait in the queue.
 class NetWorker {
   public:
     static NetWorker& instance() {
@@ -336,34 +347,58 @@ class NetWorker {
     }
 
     void add(std::shared_ptr<WebRequest> req) {
+        CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
-            incoming_.push_back(std::move(req));
+            if (!unavailable_) {
+                incoming_.push_back(std::move(req));
+                multi = multi_;
+            }
         }
-        curl_multi_wakeup(multi_);
+        if (req) {
+            fail(std::move(req));
+            return;
+        }
+        if (multi) curl_->multi_wakeup(multi);
     }
 
     void cancel(std::shared_ptr<WebRequest> req) {
+        CURLM* multi = nullptr;
         {
             std::lock_guard lock(mutex_);
+            // Without libcurl every request has been failed already.
+            if (unavailable_) return;
             cancels_.push_back(std::move(req));
+            multi = multi_;
         }
-        curl_multi_wakeup(multi_);
+        if (multi) curl_->multi_wakeup(multi);
+    }
+
+    /// Ends the worker's loop and waits for it, also for a library it is still opening.
+    void stop() {
+        CURLM* multi = nullptr;
+        {
+            std::lock_guard hold(gHoldMutex);
+            std::lock_guard lock(mutex_);
+            stop_.store(true);
+            multi = multi_;
+        }
+        gHoldChanged.notify_all();
+        if (multi) curl_->multi_wakeup(multi);
+        if (thread_.joinable()) thread_.join();
     }
 
     ~NetWorker() {
-        stop_.store(true);
-        curl_multi_wakeup(multi_);
-        if (thread_.joinable()) thread_.join();
-        for (auto& [easy, t] : active_) curl_multi_remove_handle(multi_, easy);
+        stop();
+        if (!multi_) return;
+        for (auto& [easy, t] : active_) curl_->multi_remove_handle(multi_, easy);
         active_.clear();
-        curl_multi_cleanup(multi_);
+        curl_->multi_cleanup(multi_);
     }
 
   private:
     NetWorker() {
-        globalInit();
-        multi_ = curl_multi_init();
+        gWorkerMade.store(true);
         thread_ = std::thread([this] { run(); });
     }
 
@@ -376,7 +411,38 @@ class NetWorker {
             [req, result = std::move(result)]() mutable { req->apply(std::move(result)); });
     }
 
+    // A request that cannot be made: done with the reason, as a request without network.
+    static void fail(std::shared_ptr<WebRequest> req) {
+        WebRequest::Result result;
+        result.error = std::string(methodName(req->method_)) + " " + req->redactedUrl() + ": " +
+                       unavailableReason();
+        MainThread::post(
+            [req, result = std::move(result)]() mutable { req->apply(std::move(result)); });
+    }
+
     void run() {
+        {
+            std::unique_lock hold(gHoldMutex);
+            gHoldChanged.wait(hold, [this] { return !gHold || stop_.load(); });
+            if (stop_.load()) return;
+        }
+        const CurlLibrary* curl = CurlLibrary::system();
+        CURLM* multi = curl ? curl->multi_init() : nullptr;
+        std::vector<std::shared_ptr<WebRequest>> waiting;
+        {
+            // stop() reads multi_ under this lock: either it wakes the handle or the loop below
+            // sees stop_ before it first polls.
+            std::lock_guard lock(mutex_);
+            curl_ = curl;
+            multi_ = multi;
+            if (!multi) {
+                unavailable_ = true;
+                waiting.swap(incoming_);
+                cancels_.clear();
+            }
+        }
+        for (auto& req : waiting) fail(std::move(req));
+        if (!multi) return;
         while (!stop_.load()) {
             std::vector<std::shared_ptr<WebRequest>> incoming, cancels;
             {
@@ -385,8 +451,8 @@ class NetWorker {
                 cancels.swap(cancels_);
             }
             for (auto& req : incoming) {
-                auto t = std::make_unique<Transfer>(req);
-                if (!t->setup() || curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
+                auto t = std::make_unique<Transfer>(*curl, req);
+                if (!t->setup() || curl->multi_add_handle(multi, t->easy) != CURLM_OK) {
                     complete(std::move(t), CURLE_FAILED_INIT);
                     continue;
                 }
@@ -397,33 +463,36 @@ class NetWorker {
                 auto it = std::find_if(active_.begin(), active_.end(),
                                        [&](const auto& kv) { return kv.second->req == req; });
                 if (it == active_.end()) continue;
-                curl_multi_remove_handle(multi_, it->first);
+                curl->multi_remove_handle(multi, it->first);
                 auto t = std::move(it->second);
                 active_.erase(it);
                 complete(std::move(t), CURLE_ABORTED_BY_CALLBACK);
             }
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl->multi_perform(multi, &running);
             int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+            while (CURLMsg* msg = curl->multi_info_read(multi, &queued)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 CURL* easy = msg->easy_handle;
                 CURLcode code = msg->data.result;
                 auto it = active_.find(easy);
                 if (it == active_.end()) continue;
-                curl_multi_remove_handle(multi_, easy);
+                curl->multi_remove_handle(multi, easy);
                 auto t = std::move(it->second);
                 active_.erase(it);
                 complete(std::move(t), code);
             }
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
     }
 
-    CURLM* multi_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
+    // Set once by the worker when libcurl is open (or found missing), under mutex_.
+    const CurlLibrary* curl_ = nullptr;
+    CURLM* multi_ = nullptr;
+    bool unavailable_ = false;
     std::vector<std::shared_ptr<WebRequest>> incoming_;
     std::vector<std::shared_ptr<WebRequest>> cancels_;
     std::map<CURL*, std::unique_ptr<Transfer>> active_;
@@ -527,17 +596,40 @@ void WebRequest::send() {
     NetWorker::instance().add(shared_from_this());
 }
 
+void WebRequest::holdLibraryUntilPrepared() {
+    std::lock_guard hold(gHoldMutex);
+    gHold = true;
+}
+
+void WebRequest::shutdown() {
+    if (gWorkerMade.load()) NetWorker::instance().stop();
+}
+
+void WebRequest::prepare() {
+    {
+        std::lock_guard hold(gHoldMutex);
+        gHold = false;
+    }
+    gHoldChanged.notify_all();
+    NetWorker::instance();
+}
+
 bool WebRequest::perform() {
-    globalInit();
     // The transfer needs a shared owner for its callbacks; a request owned elsewhere is borrowed.
     std::shared_ptr<WebRequest> self = weak_from_this().lock();
     if (!self) self = std::shared_ptr<WebRequest>(this, [](WebRequest*) {});
-    Transfer t(self);
-    t.blocking = true;
-    CURLcode code = CURLE_FAILED_INIT;
-    if (!cancelled_.load() && t.setup()) code = runBlocking(t);
-    t.finish(code);
-    Result result = std::move(t.result);
+    Result result;
+    if (const CurlLibrary* curl = CurlLibrary::system()) {
+        Transfer t(*curl, self);
+        t.blocking = true;
+        CURLcode code = CURLE_FAILED_INIT;
+        if (!cancelled_.load() && t.setup()) code = runBlocking(t);
+        t.finish(code);
+        result = std::move(t.result);
+    } else {
+        result.error =
+            std::string(methodName(method_)) + " " + redactedUrl() + ": " + unavailableReason();
+    }
     tooLarge_ = result.tooLarge;
     timedOut_ = result.timedOut;
     transportOk_ = result.transportOk;
@@ -550,17 +642,18 @@ bool WebRequest::perform() {
 }
 
 static CURLcode runBlocking(Transfer& t) {
+    const CurlLibrary& curl = t.curl;
     // A multi handle of its own, polled in short steps, so a stalled peer never keeps the
     // caller longer than one step past its abort question.
-    CURLM* multi = curl_multi_init();
-    if (!multi || curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
-        if (multi) curl_multi_cleanup(multi);
-        return curl_easy_perform(t.easy);
+    CURLM* multi = curl.multi_init();
+    if (!multi || curl.multi_add_handle(multi, t.easy) != CURLM_OK) {
+        if (multi) curl.multi_cleanup(multi);
+        return curl.easy_perform(t.easy);
     }
     CURLcode code = CURLE_OK;
     int running = 1;
     while (running) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl.multi_perform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
@@ -569,13 +662,13 @@ static CURLcode runBlocking(Transfer& t) {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, kAbortPollMs, nullptr);
+        curl.multi_poll(multi, nullptr, 0, kAbortPollMs, nullptr);
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+    while (CURLMsg* msg = curl.multi_info_read(multi, &queued))
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.easy) code = msg->data.result;
-    curl_multi_remove_handle(multi, t.easy);
-    curl_multi_cleanup(multi);
+    curl.multi_remove_handle(multi, t.easy);
+    curl.multi_cleanup(multi);
     return code;
 }
 

@@ -47,6 +47,19 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     /// The User-Agent of requests started afterwards ("name/version"; "" sends none). Set by the
     /// program at start. Any thread.
     static void setUserAgent(std::string userAgent);
+    /// Starts opening libcurl on the transfer worker, so the first request does not wait for it,
+    /// and ends holdLibraryUntilPrepared(); returns at once. Without a hold libcurl is otherwise
+    /// opened by the first request. Any thread.
+    static void prepare();
+    /// Until prepare(), the transfer worker does not open libcurl: requests sent meanwhile wait
+    /// in its queue. For a program start, so the library's loading does not share the machine
+    /// with the first frame. perform() is not held. Call before the first request.
+    static void holdLibraryUntilPrepared();
+    /// Stops the transfer worker before the program ends, waiting for it to finish opening
+    /// libcurl if it is: a TLS library still initialising while the process exits can crash.
+    /// Requests in flight are dropped (their completion never comes); send none afterwards.
+    /// Game thread, once, before returning from main.
+    static void shutdown();
 
     /// Adds a request header (replaces nothing; libcurl's own headers give way to one of the same
     /// name, e.g. "Accept").

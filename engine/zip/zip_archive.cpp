@@ -1,7 +1,5 @@
 #include "engine/zip/zip_archive.h"
 
-#include <zip.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "engine/zip/zip_library.h"
 
 namespace engine {
 
@@ -79,21 +79,26 @@ bool throughRealDirs(const std::filesystem::path& dir, const std::filesystem::pa
 }  // namespace
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path, std::string* error) {
-    int code = 0;
-    zip* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!handle) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
-        setError(error, "cannot open archive " + path + ": " + zip_error_strerror(&ze));
-        zip_error_fini(&ze);
+    const ZipLibrary* z = ZipLibrary::system();
+    if (!z) {
+        setError(error, "cannot open archive " + path + ": " + ZipLibrary::systemError());
         return nullptr;
     }
-    std::unique_ptr<ZipArchive> archive(new ZipArchive(handle, path));
-    zip_int64_t count = zip_get_num_entries(handle, 0);
+    int code = 0;
+    zip* handle = z->zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!handle) {
+        zip_error_t ze;
+        z->zip_error_init_with_code(&ze, code);
+        setError(error, "cannot open archive " + path + ": " + z->zip_error_strerror(&ze));
+        z->zip_error_fini(&ze);
+        return nullptr;
+    }
+    std::unique_ptr<ZipArchive> archive(new ZipArchive(*z, handle, path));
+    zip_int64_t count = z->zip_get_num_entries(handle, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(handle, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        z->zip_stat_init(&st);
+        if (z->zip_stat_index(handle, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
         ZipEntry e;
         e.index = zip_uint64_t(i);
@@ -102,7 +107,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path, std::strin
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         mode_t mode = 0;
-        if (zip_file_get_external_attributes(handle, e.index, 0, &opsys, &attributes) == 0 &&
+        if (z->zip_file_get_external_attributes(handle, e.index, 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX)
             mode = mode_t(attributes >> 16);
         e.isSymlink = S_ISLNK(mode);
@@ -112,10 +117,11 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const std::string& path, std::strin
     return archive;
 }
 
-ZipArchive::ZipArchive(zip* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+ZipArchive::ZipArchive(const ZipLibrary& z, zip* handle, std::string path)
+    : z_(z), handle_(handle), path_(std::move(path)) {}
 
 ZipArchive::~ZipArchive() {
-    if (handle_) zip_discard(handle_);
+    if (handle_) z_.zip_discard(handle_);
 }
 
 bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& target,
@@ -125,15 +131,15 @@ bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& tar
         return setError(error, entry.name + " in " + path_ + " announces " +
                                    std::to_string(entry.size) + " bytes, over the limit of " +
                                    std::to_string(maxBytes));
-    zip_file_t* in = zip_fopen_index(handle_, entry.index, 0);
+    zip_file_t* in = z_.zip_fopen_index(handle_, entry.index, 0);
     if (!in)
         return setError(
-            error, "cannot read " + entry.name + " in " + path_ + ": " + zip_strerror(handle_));
+            error, "cannot read " + entry.name + " in " + path_ + ": " + z_.zip_strerror(handle_));
     std::string temp = target.string() + ".part-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {
         std::string why = std::strerror(errno);
-        zip_fclose(in);
+        z_.zip_fclose(in);
         return setError(error, "cannot write " + target.string() + ": " + why);
     }
     fchmod(fd, 0644);
@@ -141,9 +147,10 @@ bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& tar
     std::uint64_t written = 0;
     std::string failure;
     for (;;) {
-        zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        zip_int64_t n = z_.zip_fread(in, buffer.data(), buffer.size());
         if (n < 0) {
-            failure = "cannot read " + entry.name + " in " + path_ + ": " + zip_file_strerror(in);
+            failure =
+                "cannot read " + entry.name + " in " + path_ + ": " + z_.zip_file_strerror(in);
             break;
         }
         if (n == 0) break;
@@ -162,7 +169,7 @@ bool ZipArchive::extract(const ZipEntry& entry, const std::filesystem::path& tar
         }
         written += std::uint64_t(n);
     }
-    zip_fclose(in);
+    z_.zip_fclose(in);
     if (failure.empty() && written != entry.size)
         failure = entry.name + " in " + path_ + " holds " + std::to_string(written) +
                   " bytes, not the " + std::to_string(entry.size) + " it announces";

@@ -14,6 +14,8 @@ struct zip;
 
 namespace engine {
 
+struct ZipLibrary;
+
 /// One entry of an archive, as listed in its central directory.
 struct ZipEntry {
     std::uint64_t index = 0;
@@ -58,7 +60,7 @@ std::optional<std::filesystem::path> safeEntryTarget(const std::filesystem::path
 class ZipArchive {
   public:
     /// Opens the archive at `path`; nullptr and the reason in `error` when it is missing or is
-    /// not a zip archive.
+    /// not a zip archive, or libzip cannot be opened (ZipLibrary::system()).
     static std::unique_ptr<ZipArchive> open(const std::string& path, std::string* error = nullptr);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
@@ -82,7 +84,8 @@ class ZipArchive {
     ZipExtractReport extractAll(const std::filesystem::path& dir, const ZipLimits& limits = {});
 
   private:
-    ZipArchive(zip* handle, std::string path);
+    ZipArchive(const ZipLibrary& z, zip* handle, std::string path);
+    const ZipLibrary& z_;
     zip* handle_;
     std::string path_;
     std::vector<ZipEntry> entries_;

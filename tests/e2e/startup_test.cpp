@@ -133,17 +133,49 @@ TEST(StartupE2E, OnlineFirstStartStoresTheCatalogueThenAnOfflineStartReachesTheM
     EXPECT_EQ(box.read("data/kq4offline.json"), copy);
 }
 
+// No server, or a device without libcurl (opened at run time) beside a running server: the same.
 TEST(StartupE2E, FirstStartOfflineShowsTheFirstConnectionMessageAndStays) {
-    Sandbox box("startup-first-offline");
-    auto r = start(box, "http://127.0.0.1:1", "http://127.0.0.1:1/generate_204",
-                   scriptFile("startup_first_offline.jsonl", {{"message", kFirstConnection}}));
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    auto dump = box.readJson("dump.json");
-    EXPECT_NE(dump["scene"], "menu");
-    EXPECT_EQ(dump["settings"]["ilkGiriskq4"], 0);
-    EXPECT_TRUE(active(dump, "uyariPanel"));
-    EXPECT_FALSE(active(dump, "indirmePanel"));
-    EXPECT_FALSE(std::filesystem::exists(box.data() / "kq4.json"));
+    ContentServer server;
+    ASSERT_FALSE(server.url().empty());
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* libcurl;  // KELIME_LIBCURL, or nullptr for the system's
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"no-server", "http://127.0.0.1:1", nullptr, "Bağlantı hatası veya internet yok"},
+        {"no-libcurl", server.url(), "libcurl-kelime-missing.so.4",
+         "cannot open libcurl (libcurl-kelime-missing.so.4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box(std::string("startup-first-offline-") + c.name);
+        if (c.libcurl) ::setenv("KELIME_LIBCURL", c.libcurl, 1);
+        auto r = start(box, c.url, c.url + "/generate_204",
+                       scriptFile("startup_first_offline.jsonl", {{"message", kFirstConnection}}));
+        ::unsetenv("KELIME_LIBCURL");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(c.logged), std::string::npos) << r.output;
+        auto dump = box.readJson("dump.json");
+        EXPECT_NE(dump["scene"], "menu");
+        EXPECT_EQ(dump["settings"]["ilkGiriskq4"], 0);
+        EXPECT_TRUE(active(dump, "uyariPanel"));
+        EXPECT_FALSE(active(dump, "indirmePanel"));
+        EXPECT_FALSE(std::filesystem::exists(box.data() / "kq4.json"));
+    }
+}
+
+// libcurl is opened after the first frame and initialises its TLS library on the network worker:
+// a run that ends the frame after waits for that rather than exiting beneath it (which crashed
+// about every other run).
+TEST(StartupE2E, ARunEndingWhileTheNetworkLibraryOpensExitsCleanly) {
+    Sandbox box("startup-short");
+    for (int i = 0; i < 10; ++i) {
+        auto r = runKelime(box, {"--server", "http://127.0.0.1:1", "--probe-url",
+                                 "http://127.0.0.1:1/generate_204", "--frames", "2"});
+        ASSERT_EQ(r.exitCode, 0) << "run " << i << ": " << r.output;
+    }
 }
 
 TEST(StartupE2E, ServerErrorShowsTheWarningWithItsButtonsAndQuitEndsTheProgram) {
