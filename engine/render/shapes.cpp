@@ -466,12 +466,17 @@ bool drawEllipseMask(RenderContext& ctx, const Affine2& localToWorld, Vec2 cente
             SDL_Surface* s =
                 SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
             if (!s) return nullptr;
-            for (int y = 0; y < th; ++y) {
-                auto* row =
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-                for (int x = 0; x < tw; ++x)
-                    row[x] = whiteWithAlpha(
+            // The samples sit symmetrically about the centre and the distance is exactly even
+            // in both axes: one quarter is worked out, the other three are its mirror images.
+            auto rowAt = [s](int y) {
+                return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+            };
+            for (int y = 0; y < (th + 1) / 2; ++y) {
+                uint32_t* row = rowAt(y);
+                for (int x = 0; x < (tw + 1) / 2; ++x)
+                    row[x] = row[tw - 1 - x] = whiteWithAlpha(
                         coverage(sdEllipse(x - 0.5f, y - 0.5f, float(k.w), float(k.h))));
+                std::memcpy(rowAt(th - 1 - y), row, size_t(tw) * 4);
             }
             return s;
         });
