@@ -206,10 +206,18 @@ void RenderContext::fillScreenRect(const IntRect& dst, Color color) {
     if (a == 0) return;
     SDL_Renderer* r = renderer_.sdl();
     // An opaque fill is a plain store: cheaper, and exactly the colour.
-    SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, toByte(color.r), toByte(color.g), toByte(color.b), a);
+    const SDL_BlendMode mode = a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     SDL_Rect d{dst.x, dst.y, dst.w, dst.h};
     ++drawCalls_;
+    if (SDL_Texture* white = renderer_.whiteTexel()) {
+        SDL_SetTextureBlendMode(white, mode);
+        SDL_SetTextureColorMod(white, toByte(color.r), toByte(color.g), toByte(color.b));
+        SDL_SetTextureAlphaMod(white, a);
+        SDL_RenderCopy(r, white, nullptr, &d);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(r, mode);
+    SDL_SetRenderDrawColor(r, toByte(color.r), toByte(color.g), toByte(color.b), a);
     SDL_RenderFillRect(r, &d);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
@@ -225,7 +233,7 @@ void RenderContext::drawMesh(const Mesh& mesh, const Texture* texture, BlendMode
             {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a * alpha)},
             {v.uv.x, v.uv.y}};
     }
-    SDL_Texture* tex = texture ? texture->sdl() : nullptr;
+    SDL_Texture* tex = texture ? texture->sdl() : renderer_.whiteTexel();
     if (tex) {
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
         SDL_SetTextureColorMod(tex, 255, 255, 255);

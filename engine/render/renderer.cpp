@@ -118,6 +118,7 @@ Renderer::~Renderer() {
     textCache_.reset();
     shapeCache_.reset();
     life_.reset();
+    if (white_) SDL_DestroyTexture(white_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -140,6 +141,24 @@ Renderer& Renderer::currentOrHeadless() {
         }
     }
     return *gHeadless;
+}
+
+SDL_Texture* Renderer::whiteTexel() {
+    if (cpuPixels_ || backend_ != Backend::Window) return nullptr;
+    if (white_ || whiteFailed_) return white_;
+    // The format textures are made in, so the texel shares their pipeline state.
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    const Uint32 pixel = 0xFFFFFFFFu;
+    if (!white_ || SDL_UpdateTexture(white_, nullptr, &pixel, 4) != 0) {
+        log::warning(std::string("renderer: no white texel (") + SDL_GetError() +
+                     "), fills are drawn untextured");
+        if (white_) SDL_DestroyTexture(white_);
+        white_ = nullptr;
+        whiteFailed_ = true;
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(white_, SDL_ScaleModeNearest);
+    return white_;
 }
 
 bool Renderer::makeTarget() {
