@@ -186,7 +186,7 @@ void RenderContext::drawTextureScreen(const Texture& texture, Rect r, Color tint
 }
 
 void RenderContext::drawTextureRegion(const Texture& texture, const IntRect& src,
-                                      const IntRect& dst, Color tint) {
+                                      const IntRect& dst, Color tint, bool flipH, bool flipV) {
     if (!texture.sdl() || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
     tint.a *= alpha;
     if (tint.a <= 0) return;
@@ -196,7 +196,12 @@ void RenderContext::drawTextureRegion(const Texture& texture, const IntRect& src
     SDL_SetTextureAlphaMod(tex, toByte(tint.a));
     SDL_Rect s{src.x, src.y, src.w, src.h}, d{dst.x, dst.y, dst.w, dst.h};
     ++drawCalls_;
-    SDL_RenderCopy(renderer_.sdl(), tex, &s, &d);
+    if (!flipH && !flipV) {
+        SDL_RenderCopy(renderer_.sdl(), tex, &s, &d);
+        return;
+    }
+    const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyEx(renderer_.sdl(), tex, &s, &d, 0, nullptr, SDL_RendererFlip(flip));
 }
 
 void RenderContext::fillScreenRect(const IntRect& dst, Color color) {
