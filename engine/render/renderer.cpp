@@ -146,10 +146,12 @@ Renderer& Renderer::currentOrHeadless() {
 SDL_Texture* Renderer::whiteTexel() {
     if (cpuPixels_ || backend_ != Backend::Window) return nullptr;
     if (white_ || whiteFailed_) return white_;
-    // The format textures are made in, so the texel shares their pipeline state.
-    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    const Uint32 pixel = 0xFFFFFFFFu;
-    if (!white_ || SDL_UpdateTexture(white_, nullptr, &pixel, 4) != 0) {
+    // The format textures are made in and, like nearly all of them, not a power of two in size:
+    // a driver that compiles its samplers per texture kind then draws it with theirs.
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 3, 3);
+    const Uint32 pixels[9] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                              0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    if (!white_ || SDL_UpdateTexture(white_, nullptr, pixels, 12) != 0) {
         log::warning(std::string("renderer: no white texel (") + SDL_GetError() +
                      "), fills are drawn untextured");
         if (white_) SDL_DestroyTexture(white_);

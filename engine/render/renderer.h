@@ -50,9 +50,9 @@ class Renderer {
     /// colours) even on the CPU: the software picture of the GPU path, for checks.
     void drawAsGpu(bool on) { cpuPixels_ = !on; }
     SDL_Renderer* sdl() const { return renderer_; }
-    /// A GPU renderer: one white texel (made on first use) that untextured fills and meshes
-    /// sample, so every draw goes through one pipeline state (each new one costs milliseconds
-    /// on a driver that compiles its shaders on first use). Null on the CPU.
+    /// A GPU renderer: a small white texture (made on first use) that untextured fills and
+    /// meshes sample, so every draw goes through one shader (each new pipeline state costs
+    /// milliseconds on a driver that compiles its shaders on first use). Null on the CPU.
     SDL_Texture* whiteTexel();
     /// Logical frame size in pixels.
     int width() const { return width_; }
