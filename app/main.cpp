@@ -80,11 +80,6 @@ int main(int argc, char** argv) {
     // arena of their own holding freed picture and reply buffers (about 20 MB in an activity).
     // They allocate in few, large blocks, so sharing the lock costs nothing measurable.
     mallopt(M_ARENA_MAX, 1);
-    // Decoded pictures and sounds, replies, scratch rows, shape and text pictures come and go in
-    // blocks of tens to hundreds of KiB: mapped on their own, each goes back to the system when
-    // freed, rather than leaving holes in the heap that stay resident. A fixed threshold also
-    // stops glibc raising it.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 #endif
     Options opts;
     if (auto err = parseOptions(argc, argv, opts); !err.empty()) return usage(err);
@@ -202,6 +197,14 @@ int main(int argc, char** argv) {
         log::error("no renderer could be made");
         return 2;
     }
+#if defined(__GLIBC__)
+    // Decoded pictures and sounds, replies, scratch rows, shape and text pictures come and go in
+    // blocks of tens to hundreds of KiB: mapped on their own, each goes back to the system when
+    // freed, rather than leaving holes in the heap that stay resident. A fixed threshold also
+    // stops glibc raising it. Set once the platform is up: the GL driver's own start-up blocks
+    // stay for the whole run, and mapping each of them apart made its renderer about 10 ms slower.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
     Renderer::setCurrent(renderer.get());
     if (!opts.micFile.empty()) Microphone::useFile(opts.micFile);
     Input::reset();

@@ -38,6 +38,7 @@ bool Settings::open(const std::string& path) {
     std::lock_guard lock(mutex_);
     path_ = path;
     values_ = nlohmann::json::object();
+    unsaved_ = false;
     auto text = readFile(path);
     if (!text) return true;
     std::string why;
@@ -92,12 +93,18 @@ bool Settings::has(const std::string& key) const {
 
 bool Settings::setInt(const std::string& key, int value) {
     std::lock_guard lock(mutex_);
+    if (auto it = values_.find(key);
+        it != values_.end() && it->is_number_integer() && it->get<std::int64_t>() == value)
+        return keptLocked();
     values_[key] = value;
     return persistLocked();
 }
 
 bool Settings::setFloat(const std::string& key, float value) {
     std::lock_guard lock(mutex_);
+    if (auto it = values_.find(key);
+        it != values_.end() && it->is_number_float() && it->get<double>() == double(value))
+        return keptLocked();
     // Stored as a JSON float even when whole, so it reads back as a float and not as an int.
     values_[key] = nlohmann::json(double(value));
     return persistLocked();
@@ -105,12 +112,16 @@ bool Settings::setFloat(const std::string& key, float value) {
 
 bool Settings::setString(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
+    if (auto it = values_.find(key);
+        it != values_.end() && it->is_string() && it->get_ref<const std::string&>() == value)
+        return keptLocked();
     values_[key] = value;
     return persistLocked();
 }
 
 bool Settings::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
+    if (!values_.contains(key)) return keptLocked();
     values_.erase(key);
     return persistLocked();
 }
@@ -126,7 +137,14 @@ bool Settings::persistLocked() {
     std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     FileResult r = writeFileAtomic(path_, text + "\n");
     if (!r) log::error("settings not saved: " + r.error);
+    unsaved_ = !r.ok();
     return r.ok();
+}
+
+bool Settings::keptLocked() {
+    // The file already holds this value (a durable write costs milliseconds of disk flushes,
+    // several times a start); only a store whose last write failed tries again.
+    return unsaved_ ? persistLocked() : true;
 }
 
 }  // namespace engine

@@ -37,8 +37,9 @@ class Settings {
     /// A copy of every value (a flat object), taken under the store's lock.
     nlohmann::json values() const;
 
-    /// Store a value (replacing one of any type) and write the file. False when the file could
-    /// not be written: the error is logged, the value is kept in memory and the old file stays.
+    /// Store a value (replacing one of any type) and write the file; a value equal to the one
+    /// held writes nothing. False when the file could not be written: the error is logged, the
+    /// value is kept in memory and the old file stays (the next set tries again).
     bool setInt(const std::string& key, int value);
     bool setFloat(const std::string& key, float value);
     bool setString(const std::string& key, const std::string& value);
@@ -49,10 +50,12 @@ class Settings {
 
   private:
     bool persistLocked();
+    bool keptLocked();
 
     mutable std::mutex mutex_;
     std::string path_;
     nlohmann::json values_ = nlohmann::json::object();
+    bool unsaved_ = false;  // the last write failed: the file lags the values
 };
 
 }  // namespace engine

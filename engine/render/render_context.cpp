@@ -186,7 +186,7 @@ void RenderContext::drawTextureScreen(const Texture& texture, Rect r, Color tint
 }
 
 void RenderContext::drawTextureRegion(const Texture& texture, const IntRect& src,
-                                      const IntRect& dst, Color tint) {
+                                      const IntRect& dst, Color tint, bool flipH, bool flipV) {
     if (!texture.sdl() || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
     tint.a *= alpha;
     if (tint.a <= 0) return;
@@ -196,7 +196,12 @@ void RenderContext::drawTextureRegion(const Texture& texture, const IntRect& src
     SDL_SetTextureAlphaMod(tex, toByte(tint.a));
     SDL_Rect s{src.x, src.y, src.w, src.h}, d{dst.x, dst.y, dst.w, dst.h};
     ++drawCalls_;
-    SDL_RenderCopy(renderer_.sdl(), tex, &s, &d);
+    if (!flipH && !flipV) {
+        SDL_RenderCopy(renderer_.sdl(), tex, &s, &d);
+        return;
+    }
+    const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyEx(renderer_.sdl(), tex, &s, &d, 0, nullptr, SDL_RendererFlip(flip));
 }
 
 void RenderContext::fillScreenRect(const IntRect& dst, Color color) {
@@ -206,10 +211,18 @@ void RenderContext::fillScreenRect(const IntRect& dst, Color color) {
     if (a == 0) return;
     SDL_Renderer* r = renderer_.sdl();
     // An opaque fill is a plain store: cheaper, and exactly the colour.
-    SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r, toByte(color.r), toByte(color.g), toByte(color.b), a);
+    const SDL_BlendMode mode = a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     SDL_Rect d{dst.x, dst.y, dst.w, dst.h};
     ++drawCalls_;
+    if (SDL_Texture* white = renderer_.whiteTexel()) {
+        SDL_SetTextureBlendMode(white, mode);
+        SDL_SetTextureColorMod(white, toByte(color.r), toByte(color.g), toByte(color.b));
+        SDL_SetTextureAlphaMod(white, a);
+        SDL_RenderCopy(r, white, nullptr, &d);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(r, mode);
+    SDL_SetRenderDrawColor(r, toByte(color.r), toByte(color.g), toByte(color.b), a);
     SDL_RenderFillRect(r, &d);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
@@ -225,7 +238,7 @@ void RenderContext::drawMesh(const Mesh& mesh, const Texture* texture, BlendMode
             {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a * alpha)},
             {v.uv.x, v.uv.y}};
     }
-    SDL_Texture* tex = texture ? texture->sdl() : nullptr;
+    SDL_Texture* tex = texture ? texture->sdl() : renderer_.whiteTexel();
     if (tex) {
         SDL_SetTextureBlendMode(tex, sdlBlend(blend));
         SDL_SetTextureColorMod(tex, 255, 255, 255);

@@ -80,9 +80,10 @@ class RenderContext {
                            bool flipH = false, bool flipV = false,
                            BlendMode blend = BlendMode::Alpha);
     /// Draws the `src` pixels of `texture` onto the whole-pixel screen rectangle `dst`, tinted
-    /// (colour and alpha by texture modulation; the context's alpha applies too).
+    /// (colour and alpha by texture modulation; the context's alpha applies too), mirrored
+    /// left to right (`flipH`) or top to bottom (`flipV`) on request.
     void drawTextureRegion(const Texture& texture, const IntRect& src, const IntRect& dst,
-                           Color tint);
+                           Color tint, bool flipH = false, bool flipV = false);
     /// Fills the whole-pixel screen rectangle `dst` with `color` (blended unless opaque).
     void fillScreenRect(const IntRect& dst, Color color);
     /// Draws triangles whose vertices are already in screen pixels (textured if `texture`).

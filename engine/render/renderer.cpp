@@ -118,6 +118,7 @@ Renderer::~Renderer() {
     textCache_.reset();
     shapeCache_.reset();
     life_.reset();
+    if (white_) SDL_DestroyTexture(white_);
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -140,6 +141,26 @@ Renderer& Renderer::currentOrHeadless() {
         }
     }
     return *gHeadless;
+}
+
+SDL_Texture* Renderer::whiteTexel() {
+    if (cpuPixels_ || backend_ != Backend::Window) return nullptr;
+    if (white_ || whiteFailed_) return white_;
+    // The format textures are made in and, like nearly all of them, not a power of two in size:
+    // a driver that compiles its samplers per texture kind then draws it with theirs.
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 3, 3);
+    const Uint32 pixels[9] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                              0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    if (!white_ || SDL_UpdateTexture(white_, nullptr, pixels, 12) != 0) {
+        log::warning(std::string("renderer: no white texel (") + SDL_GetError() +
+                     "), fills are drawn untextured");
+        if (white_) SDL_DestroyTexture(white_);
+        white_ = nullptr;
+        whiteFailed_ = true;
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(white_, SDL_ScaleModeNearest);
+    return white_;
 }
 
 bool Renderer::makeTarget() {

@@ -50,6 +50,10 @@ class Renderer {
     /// colours) even on the CPU: the software picture of the GPU path, for checks.
     void drawAsGpu(bool on) { cpuPixels_ = !on; }
     SDL_Renderer* sdl() const { return renderer_; }
+    /// A GPU renderer: a small white texture (made on first use) that untextured fills and
+    /// meshes sample, so every draw goes through one shader (each new pipeline state costs
+    /// milliseconds on a driver that compiles its shaders on first use). Null on the CPU.
+    SDL_Texture* whiteTexel();
     /// Logical frame size in pixels.
     int width() const { return width_; }
     int height() const { return height_; }
@@ -96,6 +100,8 @@ class Renderer {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // software backend: the surface the renderer was made on
     SDL_Texture* target_ = nullptr;   // the kept frame; the window backend copies it out
+    SDL_Texture* white_ = nullptr;    // see whiteTexel()
+    bool whiteFailed_ = false;
     int width_ = 0, height_ = 0;
     bool followScreen_ = true;  // the logical size tracks Screen
     bool keepFrames_ = false;

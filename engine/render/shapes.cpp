@@ -460,24 +460,48 @@ bool drawEllipseMask(RenderContext& ctx, const Affine2& localToWorld, Vec2 cente
     k.w = int(box.x1 - box.x0);
     k.h = int(box.y1 - box.y0);
     if (!maskFits(ctx, k.w + 2, k.h + 2)) return false;
+    const int tw = k.w + 2, th = k.h + 2;
+    // The samples sit symmetrically about the centre and the distance is exactly even in both
+    // axes, so the other three quarters are mirror images of the top-left one. A GPU keeps that
+    // quarter alone and draws it four times, mirrored (a quarter of the pixels to work out and
+    // upload); on the CPU one plain copy is cheaper, so the whole mask is kept.
+    const bool quartered = !ctx.renderer().drawsOnCpu();
+    const int qw = (tw + 1) / 2, qh = (th + 1) / 2;
+    if (quartered) k.kind = 3;
     auto tex = ctx.renderer().shapeCache().get(
         std::string_view(reinterpret_cast<const char*>(&k), sizeof k), [&]() -> SDL_Surface* {
-            int tw = k.w + 2, th = k.h + 2;
+            const int sw = quartered ? qw : tw, sh = quartered ? qh : th;
             SDL_Surface* s =
-                SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888);
+                SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
             if (!s) return nullptr;
-            for (int y = 0; y < th; ++y) {
-                auto* row =
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-                for (int x = 0; x < tw; ++x)
-                    row[x] = whiteWithAlpha(
+            auto rowAt = [s](int y) {
+                return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+            };
+            for (int y = 0; y < qh; ++y) {
+                uint32_t* row = rowAt(y);
+                for (int x = 0; x < qw; ++x) {
+                    const uint32_t v = whiteWithAlpha(
                         coverage(sdEllipse(x - 0.5f, y - 0.5f, float(k.w), float(k.h))));
+                    row[x] = v;
+                    if (!quartered) row[tw - 1 - x] = v;
+                }
+                if (!quartered) std::memcpy(rowAt(th - 1 - y), row, size_t(tw) * 4);
             }
             return s;
         });
     if (!tex) return false;
-    ctx.drawTextureRegion(*tex, {0, 0, k.w + 2, k.h + 2},
-                          {int(box.x0) - 1, int(box.y0) - 1, k.w + 2, k.h + 2}, fill);
+    const int x0 = int(box.x0) - 1, y0 = int(box.y0) - 1;
+    if (!quartered) {
+        ctx.drawTextureRegion(*tex, {0, 0, tw, th}, {x0, y0, tw, th}, fill);
+        return true;
+    }
+    // Right and bottom halves are one column or row narrower when the size is odd: their
+    // mirror images leave out the shared middle.
+    const int rw = tw - qw, bh = th - qh;
+    ctx.drawTextureRegion(*tex, {0, 0, qw, qh}, {x0, y0, qw, qh}, fill);
+    ctx.drawTextureRegion(*tex, {0, 0, rw, qh}, {x0 + qw, y0, rw, qh}, fill, true, false);
+    ctx.drawTextureRegion(*tex, {0, 0, qw, bh}, {x0, y0 + qh, qw, bh}, fill, false, true);
+    ctx.drawTextureRegion(*tex, {0, 0, rw, bh}, {x0 + qw, y0 + qh, rw, bh}, fill, true, true);
     return true;
 }
 

@@ -34,6 +34,8 @@ void InternetConnection::offlineJsonAra() {
 }
 
 engine::Task InternetConnection::internetConnectionCheck() {
+    // The waiting panel goes on screen first: starting the network costs more than the frame.
+    co_await engine::endOfFrame();
     const GameConfig& cfg = gameConfig();
     auto probe = engine::WebRequest::get(cfg.probeUrl);
     probe->setConnectTimeout(cfg.connectTimeoutSec).setTimeout(cfg.totalTimeoutSec);

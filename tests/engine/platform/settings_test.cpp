@@ -127,3 +127,37 @@ TEST_F(SettingsTest, FailedSaveIsLoggedAndKeepsTheValueInMemory) {
     EXPECT_TRUE(memoryOnly.setString("k", "v"));
     EXPECT_EQ(memoryOnly.getString("k"), "v");
 }
+
+TEST_F(SettingsTest, SettingTheValueHeldWritesNothingUnlessTheLastWriteFailed) {
+    Settings s;
+    ASSERT_TRUE(s.open(path_));
+    ASSERT_TRUE(s.setInt("ilkGiriskq4", 0));
+    ASSERT_TRUE(s.setFloat("volume", 0.5f));
+    ASSERT_TRUE(s.setString("kq4Ses", "sesAcik"));
+    // A file changed behind the store's back shows whether a set wrote it again.
+    const std::string marker = R"({"marker": 1})";
+    ASSERT_TRUE(writeFileAtomic(path_, marker));
+    EXPECT_TRUE(s.setInt("ilkGiriskq4", 0));
+    EXPECT_TRUE(s.setFloat("volume", 0.5f));
+    EXPECT_TRUE(s.setString("kq4Ses", "sesAcik"));
+    EXPECT_TRUE(s.remove("neverThere"));
+    EXPECT_EQ(readFile(path_).value_or(""), marker);
+    // The same number as another type is a change.
+    EXPECT_TRUE(s.setFloat("ilkGiriskq4", 0.0f));
+    Settings reread;
+    ASSERT_TRUE(reread.open(path_));
+    EXPECT_FALSE(reread.has("marker"));
+    EXPECT_EQ(reread.getFloat("ilkGiriskq4", -1), 0.0f);
+
+    const std::string later = dir_ + "/later/settings.json";
+    Settings failing;
+    ASSERT_TRUE(failing.open(later));
+    log::setStderrEnabled(false);
+    EXPECT_FALSE(failing.setInt("ilkGiriskq4", 1));
+    log::setStderrEnabled(true);
+    fs::create_directories(dir_ + "/later");
+    EXPECT_TRUE(failing.setInt("ilkGiriskq4", 1));
+    Settings written;
+    ASSERT_TRUE(written.open(later));
+    EXPECT_EQ(written.getInt("ilkGiriskq4"), 1);
+}

@@ -116,6 +116,9 @@ TEST_F(ShapesTest, GpuPathDrawsTheSoftwarePicture) {
         RenderContext ctx(*renderer, view());
         drawPanel(ctx, pixelSpace(), Rect::centered(-60, 0, 130, 90), st);
         drawEllipse(ctx, pixelSpace(), {80, -50}, {60, 25}, Color::hex(0x7ED957));
+        // Odd sizes: the GPU path's mirrored quarters must meet on the shared middle row and
+        // column without a seam or a doubled line.
+        drawEllipse(ctx, pixelSpace(), {100, 50}, {20.5f, 13.5f}, Color::hex(0x2B2D42));
         ctx.alpha = 0.5f;
         drawGradientRect(ctx, pixelSpace(), Rect::centered(0, 0, 320, 40), Color::hex(0x8B5CF6),
                          Color::hex(0x7CC8FF), GradientDirection::Horizontal);
