@@ -21,11 +21,16 @@ class Renderer;
 
 enum class FontStyle { Regular, Bold };
 
-/// The game's fonts (Andika Regular and Bold) opened once per pixel size. Game thread only.
+/// The game's fonts (Andika Regular and Bold): a few open fonts per style, set to the pixel size
+/// asked for. Game thread only.
 class Fonts {
   public:
     /// The font at `pixelSize` (clamped to 1..512); null, logged once, if the file is missing.
+    /// Open fonts are shared between sizes: use the pointer at once, since a later get of the
+    /// same style may set it to another size.
     static TTF_Font* get(FontStyle style, int pixelSize);
+    /// Fonts open now, over both styles.
+    static size_t openCount();
     /// The font file of `style` under the asset directory (AppPaths::assetDir(), else the
     /// build tree's assets).
     static std::string path(FontStyle style);

@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <cstring>
+
 #include "render_fixture.h"
 
 using namespace engine;
@@ -83,6 +85,44 @@ TEST_F(TextRenderTest, EveryTurkishLetterHasAGlyphAndRenders) {
             SDL_FreeSurface(s);
         }
     }
+}
+
+// Fonts move between sizes instead of one staying open per size: a moved font must set and
+// measure a line exactly as a font opened at that size, and the open ones stay few.
+TEST_F(TextRenderTest, FontsMovedBetweenSizesDrawAsFreshlyOpenedOnes) {
+    const char* line = "Hafıza Kartları: office ÇĞİ";
+    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
+        const std::string path = Fonts::path(style);
+        for (int px : {13, 36, 20, 13, 72, 36, 9, 20}) {
+            SCOPED_TRACE(px);
+            TTF_Font* shared = Fonts::get(style, px);
+            ASSERT_NE(shared, nullptr) << path;
+            TTF_Font* fresh = TTF_OpenFont(path.c_str(), px);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(TTF_FontHeight(shared), TTF_FontHeight(fresh));
+            EXPECT_EQ(TTF_FontLineSkip(shared), TTF_FontLineSkip(fresh));
+            int ws = 0, hs = 0, wf = 0, hf = 0;
+            TTF_SizeUTF8(shared, line, &ws, &hs);
+            TTF_SizeUTF8(fresh, line, &wf, &hf);
+            EXPECT_EQ(ws, wf);
+            EXPECT_EQ(measureText(line, style, px), wf);
+            const SDL_Color white{255, 255, 255, 255};
+            SDL_Surface* a = TTF_RenderUTF8_Blended(Fonts::get(style, px), line, white);
+            SDL_Surface* b = TTF_RenderUTF8_Blended(fresh, line, white);
+            ASSERT_TRUE(a && b);
+            ASSERT_EQ(a->w, b->w);
+            ASSERT_EQ(a->h, b->h);
+            for (int y = 0; y < a->h; ++y)
+                ASSERT_EQ(0, std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
+                                         static_cast<const Uint8*>(b->pixels) + y * b->pitch,
+                                         size_t(a->w) * 4))
+                    << "row " << y;
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+            TTF_CloseFont(fresh);
+        }
+    }
+    EXPECT_LE(Fonts::openCount(), 4u);
 }
 
 std::string joined(const TextLayout& l) {
