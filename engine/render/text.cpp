@@ -851,12 +851,14 @@ TextCache::Entry* TextCache::find(FontStyle style, int pixelSize, std::string_vi
     auto it = map_.find(key);
     if (it != map_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->usedAt = renderer_.frameCount();
         return &*it->second;
     }
     if (!Fonts::get(style, pixelSize)) return nullptr;
     Entry e;
     e.key = key;
     e.textOffset = offset;
+    e.usedAt = renderer_.frameCount();
     lru_.push_front(std::move(e));
     map_.emplace(std::move(key), lru_.begin());
     return &lru_.front();
@@ -940,6 +942,16 @@ void TextCache::setBudget(size_t bytes) {
 void TextCache::trim() {
     // The newest line always stays: it is about to be drawn.
     while (map_.size() > 1 && (map_.size() > capacity_ || bytes_ > budget_)) {
+        bytes_ -= lru_.back().bytes;
+        map_.erase(lru_.back().key);
+        lru_.pop_back();
+    }
+}
+
+void TextCache::dropUnused(uint64_t frames) {
+    // Most recently drawn first: the unused ones are all at the back.
+    const uint64_t now = renderer_.frameCount();
+    while (!lru_.empty() && lru_.back().usedAt + frames < now) {
         bytes_ -= lru_.back().bytes;
         map_.erase(lru_.back().key);
         lru_.pop_back();

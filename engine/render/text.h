@@ -179,6 +179,11 @@ class TextCache {
     void clear();
     /// Lines rendered since creation (misses).
     uint64_t renders() const { return renders_; }
+    /// Drops the lines no frame of the last `frames` has drawn (a scene left behind, a label
+    /// at the sizes a finished tween went through). Frames are the renderer's frameCount().
+    void dropUnused(uint64_t frames);
+    /// Frames an undrawn line is kept: what is on screen is drawn in every frame.
+    static constexpr uint64_t kKeepFrames = 120;
 
   private:
     struct Entry {
@@ -191,6 +196,7 @@ class TextCache {
         uint32_t colouredRgb = 0;
         int64_t askedRgb = -1;
         size_t bytes = 0;
+        uint64_t usedAt = 0;  // the renderer's frame count when last drawn
     };
     Entry* find(FontStyle style, int pixelSize, std::string_view text);
     std::shared_ptr<Texture> render(Entry& e, FontStyle style, int pixelSize, uint32_t rgb);

@@ -218,6 +218,36 @@ TEST_F(TextRenderTest, LineCacheDropsTheLeastRecentlyUsed) {
     EXPECT_EQ(cache.line(FontStyle::Bold, 20, ""), nullptr);
 }
 
+// Lines no frame draws any more (a scene left behind) are let go; a line on screen stays.
+TEST_F(TextRenderTest, LineCacheLetsGoOfLinesNoFrameDraws) {
+    TextCache& cache = renderer->textCache();
+    cache.clear();
+    auto frame = [&](bool both) {
+        renderer->beginFrame(Color::white());
+        cache.line(FontStyle::Bold, 20, "elma", 0x2B2D42);
+        if (both) cache.line(FontStyle::Bold, 20, "armut", 0x2B2D42);
+        renderer->endFrame();
+        cache.dropUnused(TextCache::kKeepFrames);
+    };
+    frame(true);
+    const size_t bothBytes = cache.bytes();
+    for (uint64_t i = 0; i < TextCache::kKeepFrames; ++i) frame(false);
+    EXPECT_EQ(cache.size(), 2u) << "kept while recently drawn";
+    frame(false);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_LT(cache.bytes(), bothBytes);
+    const uint64_t made = cache.renders();
+    for (int i = 0; i < 300; ++i) frame(false);
+    EXPECT_EQ(cache.renders(), made) << "the line on screen is never rendered again";
+    cache.dropUnused(0);
+    EXPECT_EQ(cache.size(), 1u) << "drawn in the frame just ended";
+    renderer->beginFrame(Color::white());  // a new scene's first frame, without the line
+    renderer->endFrame();
+    cache.dropUnused(0);
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+}
+
 TEST_F(TextRenderTest, ALineIsMadeInItsColourAndTintedOnlyWhileTheColourChanges) {
     TextCache cache(*renderer);
     const uint32_t green = 0x1E9E4A, red = 0xE53935;
