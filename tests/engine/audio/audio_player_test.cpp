@@ -284,6 +284,31 @@ TEST_F(MixerPlayer, MusicDecodedInTheBackgroundPlaysOnceItIsIn) {
     EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
+// The next scene asking for the theme the last one still holds gets that clip, not a second
+// decode of it; once nothing holds it, it is decoded anew. The live count follows the clips.
+TEST_F(MixerPlayer, MusicStillHeldIsSharedNotDecodedAgain) {
+    const auto dir = testfiles::scratchDir("shared-music");
+    const std::string path = (dir / "theme.wav").string();
+    testfiles::writeBytes(path, testfiles::makeWav(44100, 2, 16, 1.0));
+    const size_t before = AudioClip::liveBytes();
+    auto first = AudioClip::loadFileInBackground(path);
+    auto second = AudioClip::loadFileInBackground(path);
+    EXPECT_EQ(first, second);
+    waitForLocalLoads();
+    ASSERT_TRUE(first->ready());
+    EXPECT_GE(AudioClip::liveBytes() - before, first->frames() * 4);
+    EXPECT_LT(AudioClip::liveBytes() - before, first->frames() * 4 + 64 * 1024);
+    std::weak_ptr<AudioClip> gone = first;
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(AudioClip::liveBytes(), before);
+    auto again = AudioClip::loadFileInBackground(path);
+    waitForLocalLoads();
+    EXPECT_TRUE(again->ready());
+    EXPECT_NEAR(again->length(), 1.0, 0.01);
+}
+
 TEST_F(MixerPlayer, ThemeStartedBeforeTheDeviceOpenedMovesOntoIt) {
     AudioBackend::close();
     AudioPlayer p;
