@@ -4,6 +4,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/frame.h"
@@ -301,6 +304,9 @@ TEST_F(MixerPlayer, MusicStillHeldIsSharedNotDecodedAgain) {
     std::weak_ptr<AudioClip> gone = first;
     first.reset();
     second.reset();
+    // The decoding thread lets go of its own hold just after it finishes.
+    for (int i = 0; i < 500 && !gone.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(AudioClip::liveBytes(), before);
     auto again = AudioClip::loadFileInBackground(path);
