@@ -53,8 +53,11 @@ BENCHMARK(BM_MeasureLabelsFromGlyphCache)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasureLabelsShapedEveryTime(benchmark::State& state) {
     const std::vector<int> sizes = fittingSizes();
+    // A font per size, as the font engine alone would keep them (the game's fonts move
+    // between sizes).
     std::vector<TTF_Font*> fonts;
-    for (int px : sizes) fonts.push_back(Fonts::get(FontStyle::Bold, px));
+    const std::string path = Fonts::path(FontStyle::Bold);
+    for (int px : sizes) fonts.push_back(TTF_OpenFont(path.c_str(), px));
     if (!fonts[0]) {
         state.SkipWithError("no font");
         return;
@@ -68,6 +71,8 @@ void BM_MeasureLabelsShapedEveryTime(benchmark::State& state) {
                 sum += w;
             }
     benchmark::DoNotOptimize(sum);
+    for (TTF_Font* f : fonts)
+        if (f) TTF_CloseFont(f);
 }
 BENCHMARK(BM_MeasureLabelsShapedEveryTime)->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -200,7 +201,10 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
     for (size_t i = 0; i < nrates; ++i)
         mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
     MemReader mem{p, n};
-    std::vector<uint8_t> pcm;
+    // Frames go straight into the clip's buffer (16-bit stereo); only a rate other than the
+    // mixer's is converted afterwards. Decoding into a byte buffer and copying it out held a
+    // long clip two or three times over while it decoded.
+    std::vector<int16_t> pcm;
     long rate = 0;
     int channels = 0, enc = 0;
     bool ok = mpg123_replace_reader_handle(mh, mpgRead, mpgSeek, nullptr) == MPG123_OK &&
@@ -208,10 +212,14 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
               mpg123_getformat(mh, &rate, &channels, &enc) == MPG123_OK;
     off_t declared = 0;
     if (ok) {
-        // The header's length only guides the truncation check below; the buffer grows from
-        // what the file holds, so a forged frame count cannot ask for terabytes.
+        // The header's length sizes the buffer only when an encoder's frame states it, and
+        // never past a clip's limit; the buffer grows from what the file holds, so a forged
+        // frame count cannot ask for terabytes.
         declared = mpg123_length(mh);
-        pcm.reserve(std::min(n * 12, size_t(16) << 20));
+        const size_t guess = declared > 0 && hasLengthTag(p, n)
+                                 ? size_t(declared) * 4 + 2 * 1152 * 4
+                                 : std::min(n * 12, size_t(16) << 20);
+        pcm.reserve(std::min(guess, kMaxDecodedBytes) / 2);
     }
     unsigned char* frame = nullptr;
     size_t frameBytes = 0;
@@ -220,13 +228,14 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
         const int r = mpg123_decode_frame(mh, &frameNum, &frame, &frameBytes);
         if (r == MPG123_OK || r == MPG123_NEW_FORMAT) {
             if (r == MPG123_NEW_FORMAT) mpg123_getformat(mh, &rate, &channels, &enc);
-            if (pcm.size() + frameBytes > kMaxDecodedBytes) {
+            if (pcm.size() * 2 + frameBytes > kMaxDecodedBytes) {
                 error = "MP3 data is longer than a clip may be";
                 mpg123_close(mh);
                 mpg123_delete(mh);
                 return false;
             }
-            if (frameBytes) pcm.insert(pcm.end(), frame, frame + frameBytes);
+            const auto* samples = reinterpret_cast<const int16_t*>(frame);
+            if (frameBytes) pcm.insert(pcm.end(), samples, samples + frameBytes / 2);
         } else if (r == MPG123_DONE) {
             break;
         } else {
@@ -238,7 +247,7 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
     if (!ok) error = std::string("bad MP3 data: ") + mpg123_strerror(mh);
     // With an encoder's Xing/Info frame the length is known exactly, so a file cut short (an
     // interrupted download) shows; without one the length is only guessed from the size.
-    const size_t decodedFrames = pcm.size() / 4;
+    const size_t decodedFrames = pcm.size() / 2;
     if (ok && declared > 0 && hasLengthTag(p, n) && decodedFrames + 2 * 1152 < size_t(declared)) {
         error = "MP3 data is truncated: " + std::to_string(decodedFrames) + " of " +
                 std::to_string(declared) + " samples";
@@ -251,7 +260,13 @@ bool decodeMp3(const uint8_t* p, size_t n, std::vector<int16_t>& out, std::strin
         error = "MP3 data holds no audio frames";
         return false;
     }
-    return convertToMixerFormat(AUDIO_S16SYS, channels, int(rate), pcm.data(), pcm.size(), out,
+    if (rate == kMixerRate && channels == 2) {
+        pcm.resize(pcm.size() & ~size_t(1));
+        out = std::move(pcm);
+        return true;
+    }
+    return convertToMixerFormat(AUDIO_S16SYS, channels, int(rate),
+                                reinterpret_cast<const uint8_t*>(pcm.data()), pcm.size() * 2, out,
                                 error);
 }
 
@@ -264,18 +279,48 @@ JobThreads& backgroundDecoder() {
 
 }  // namespace
 
+namespace {
+
+std::atomic<size_t> gLiveClips{0};
+std::atomic<size_t> gLiveClipBytes{0};
+
+}  // namespace
+
+size_t AudioClip::liveCount() {
+    return gLiveClips.load(std::memory_order_relaxed);
+}
+size_t AudioClip::liveBytes() {
+    return gLiveClipBytes.load(std::memory_order_relaxed);
+}
+
+AudioClip::~AudioClip() {
+    gLiveClips.fetch_sub(1, std::memory_order_relaxed);
+    gLiveClipBytes.fetch_sub(counted_, std::memory_order_relaxed);
+}
+
+void AudioClip::count(size_t bytes) {
+    gLiveClipBytes.fetch_add(bytes, std::memory_order_relaxed);
+    gLiveClipBytes.fetch_sub(counted_, std::memory_order_relaxed);
+    counted_ = bytes;
+}
+
 AudioClip::AudioClip(std::vector<int16_t> samples, std::string name)
     : samples_(std::move(samples)), name_(std::move(name)) {
+    gLiveClips.fetch_add(1, std::memory_order_relaxed);
+    count(samples_.capacity() * sizeof(int16_t));
     chunk_.allocated = 0;
     chunk_.abuf = reinterpret_cast<Uint8*>(samples_.data());
     chunk_.alen = Uint32(samples_.size() * sizeof(int16_t));
     chunk_.volume = MIX_MAX_VOLUME;
 }
 
-AudioClip::AudioClip(std::string name) : name_(std::move(name)), state_(State::Pending) {}
+AudioClip::AudioClip(std::string name) : name_(std::move(name)), state_(State::Pending) {
+    gLiveClips.fetch_add(1, std::memory_order_relaxed);
+}
 
 void AudioClip::fill(std::vector<int16_t> samples) {
     samples_ = std::move(samples);
+    count(samples_.capacity() * sizeof(int16_t));
     chunk_.allocated = 0;
     chunk_.abuf = reinterpret_cast<Uint8*>(samples_.data());
     chunk_.alen = Uint32(samples_.size() * sizeof(int16_t));
@@ -284,11 +329,20 @@ void AudioClip::fill(std::vector<int16_t> samples) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFileInBackground(const std::string& path) {
+    // A file still held (the theme of the scene being left, asked for by the next one) is the
+    // same clip: decoding it again would hold the seconds of it twice.
+    static std::map<std::string, std::weak_ptr<AudioClip>> held;
+    for (auto it = held.begin(); it != held.end();)
+        it = it->second.expired() ? held.erase(it) : std::next(it);
+    if (auto it = held.find(path); it != held.end())
+        if (auto alive = it->second.lock(); alive && !alive->failed()) return alive;
     std::shared_ptr<AudioClip> clip(new AudioClip(path));
+    held[path] = clip;
     LocalLoads::add();
     backgroundDecoder().run([clip, path] {
         std::string error;
         if (auto decoded = loadFile(path, error)) {
+            decoded->count(0);  // its samples move to the clip
             clip->fill(std::move(decoded->samples_));
         } else {
             log::warning("sound " + path + ": " + error);

@@ -22,7 +22,8 @@ class AudioClip {
     static std::shared_ptr<AudioClip> loadMemory(const void* data, size_t size, std::string& error,
                                                  std::string name = {});
     /// Game thread: the clip of `path` at once, still empty, decoded on the background sound
-    /// thread (music: seconds of it must not hold up a frame). A player asked to play it
+    /// thread (music: seconds of it must not hold up a frame); while a clip of `path` made so
+    /// is still held somewhere, that same clip. A player asked to play it
     /// starts it as soon as it is ready(). A file that does not decode is logged and the clip
     /// stays empty (failed()). Counts in LocalLoads until decoded, so a headless frame waits.
     static std::shared_ptr<AudioClip> loadFileInBackground(const std::string& path);
@@ -30,6 +31,11 @@ class AudioClip {
     static std::shared_ptr<AudioClip> fromSamples(const float* samples, size_t count, int rateHz,
                                                   std::string name = {});
 
+    /// Clips alive now and the bytes of their samples, over every thread.
+    static size_t liveCount();
+    static size_t liveBytes();
+
+    ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
@@ -65,7 +71,9 @@ class AudioClip {
     void fill(std::vector<int16_t> samples);
     static bool decode(const uint8_t* p, size_t size, std::vector<int16_t>& samples,
                        std::string& error);
+    void count(size_t bytes);  // what liveBytes holds for this clip
     std::vector<int16_t> samples_;
+    size_t counted_ = 0;
     std::string name_;
     Mix_Chunk chunk_{};
     std::atomic<State> state_{State::Ready};

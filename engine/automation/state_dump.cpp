@@ -201,7 +201,11 @@ json stateDumpJson() {
             {"text", cache(r->textCache().size(), r->textCache().bytes(), r->textCache().budget())},
             {"glyphs", cache(GlyphCache::instance().size(), GlyphCache::instance().bytes(),
                              GlyphCache::instance().budget())}};
+        // Every texture alive, the caches' and the pictures' together (no budget of its own).
+        d["textures"] = {{"entries", Texture::liveCount()}, {"bytes", Texture::liveBytes()}};
     }
+    // Decoded sounds alive (clips are kept in the mixer's format, 4 bytes a frame).
+    d["sounds"] = {{"entries", AudioClip::liveCount()}, {"bytes", AudioClip::liveBytes()}};
     json objs = json::array();
     if (scene)
         for (auto* r : scene->roots())

@@ -66,10 +66,15 @@ void renderScene(Scene& scene, Renderer& renderer) {
     for (Renderable* r : items) r->draw(ctx);
     items.clear();
     renderer.endFrame();
-    // Once a new scene has drawn its first frame, the shapes only the scene before it drew are
-    // let go at once instead of after the usual age: both scenes' pictures would be held together
-    // while the new one builds.
-    if (scene.service<DrawnFrames>().count++ == 0) renderer.shapeCache().dropUnused(0);
+    // Once a new scene has drawn its first frame, the shapes and lines only the scene before it
+    // drew are let go at once instead of after the usual age: both scenes' pictures would be
+    // held together while the new one builds.
+    if (scene.service<DrawnFrames>().count++ == 0) {
+        renderer.shapeCache().dropUnused(0);
+        renderer.textCache().dropUnused(0);
+    } else {
+        renderer.textCache().dropUnused(TextCache::kKeepFrames);
+    }
 }
 
 }  // namespace engine

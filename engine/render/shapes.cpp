@@ -353,14 +353,17 @@ void drawSliceLayer(RenderContext& ctx, Edges e, float radius, float outline, fl
     Span xs[3], ys[3];
     int nx = sliceSpans(R - L, 0.5f * (e.x0 + e.x1) - L, g.corner, xs);
     int ny = sliceSpans(B - T, 0.5f * (e.y0 + e.y1) - T, g.corner, ys);
-    bool opaque = color.a * ctx.alpha >= 1.0f;
+    // An opaque middle is a plain fill on the CPU (far cheaper than a copy). A GPU driver keeps
+    // its state for each switch between a texture and a fill within a frame (llvmpipe about
+    // 35 KiB in the process), so there the middle comes from the mask too: one texture a panel.
+    bool fillMiddle = color.a * ctx.alpha >= 1.0f && ctx.renderer().drawsOnCpu();
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
             IntRect dst{L + xs[i].dst, T + ys[j].dst, xs[i].dstLen, ys[j].dstLen};
             if (xs[i].middle && ys[j].middle) {
                 // The middle of a band is empty; of a fill, solid.
                 if (k.outline > 0) continue;
-                if (opaque) {
+                if (fillMiddle) {
                     ctx.fillScreenRect(dst, color);
                     continue;
                 }

@@ -20,8 +20,20 @@ namespace engine {
 
 namespace {
 
+// Each open font holds its own copy of the face's tables, hinting state and shaping data
+// (about half a MiB of Andika): a few are kept per style and moved between sizes, rather
+// than one per size drawn or measured.
+constexpr size_t kFontsPerStyle = 2;
+
+struct FontSlot {
+    TTF_Font* font = nullptr;
+    int pixelSize = 0;
+    uint64_t usedAt = 0;
+};
+
 struct FontTable {
-    std::map<std::pair<int, int>, TTF_Font*> open;
+    std::vector<FontSlot> open[2];
+    uint64_t clock = 0;
     bool missingLogged[2] = {false, false};
 };
 
@@ -42,9 +54,26 @@ std::string Fonts::path(FontStyle style) {
 TTF_Font* Fonts::get(FontStyle style, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
     FontTable& t = fonts();
-    auto key = std::make_pair(int(style), pixelSize);
-    auto it = t.open.find(key);
-    if (it != t.open.end()) return it->second;
+    std::vector<FontSlot>& slots = t.open[int(style)];
+    ++t.clock;
+    for (FontSlot& s : slots)
+        if (s.pixelSize == pixelSize) {
+            s.usedAt = t.clock;
+            return s.font;
+        }
+    if (slots.size() >= kFontsPerStyle) {
+        FontSlot& oldest = *std::min_element(
+            slots.begin(), slots.end(),
+            [](const FontSlot& a, const FontSlot& b) { return a.usedAt < b.usedAt; });
+        if (TTF_SetFontSize(oldest.font, pixelSize) != 0) {
+            log::error("text: cannot set a font to " + std::to_string(pixelSize) +
+                       " px: " + TTF_GetError());
+            return nullptr;
+        }
+        oldest.pixelSize = pixelSize;
+        oldest.usedAt = t.clock;
+        return oldest.font;
+    }
     if (!TTF_WasInit() && TTF_Init() != 0) {
         log::error(std::string("text: cannot start the font engine: ") + TTF_GetError());
         return nullptr;
@@ -58,14 +87,21 @@ TTF_Font* Fonts::get(FontStyle style, int pixelSize) {
         }
         return nullptr;
     }
-    t.open.emplace(key, f);
+    slots.push_back({f, pixelSize, t.clock});
     return f;
+}
+
+size_t Fonts::openCount() {
+    FontTable& t = fonts();
+    return t.open[0].size() + t.open[1].size();
 }
 
 void Fonts::closeAll() {
     FontTable& t = fonts();
-    for (auto& [k, f] : t.open) TTF_CloseFont(f);
-    t.open.clear();
+    for (auto& slots : t.open) {
+        for (FontSlot& s : slots) TTF_CloseFont(s.font);
+        slots.clear();
+    }
     GlyphCache::instance().clear();
 }
 
@@ -284,7 +320,7 @@ struct GlyphBox {
 struct SizeEntry {
     FontStyle style = FontStyle::Bold;
     int pixelSize = 0;
-    TTF_Font* font = nullptr;
+    bool hasFont = false;
     int height = 0, lineSkip = 0;
     std::vector<GlyphBox> flat;
     std::unordered_map<char32_t, GlyphBox> other;
@@ -394,14 +430,15 @@ struct GlyphCache::Impl {
         SizeEntry e;
         e.style = style;
         e.pixelSize = pixelSize;
-        e.font = Fonts::get(style, pixelSize);
+        TTF_Font* font = Fonts::get(style, pixelSize);
         // A missing font is asked for again next time: it may be there later.
-        if (!e.font) {
+        if (!font) {
             static SizeEntry none;
             return none;
         }
-        e.height = TTF_FontHeight(e.font);
-        e.lineSkip = TTF_FontLineSkip(e.font);
+        e.hasFont = true;
+        e.height = TTF_FontHeight(font);
+        e.lineSkip = TTF_FontLineSkip(font);
         e.bytes = kEntryBytes;
         bytes += e.bytes;
         lru.push_front(std::move(e));
@@ -433,7 +470,8 @@ struct GlyphCache::Impl {
         }
         if (!g->known) {
             int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-            TTF_GlyphMetrics32(e.font, Uint32(cp), &minx, &maxx, &miny, &maxy, &advance);
+            if (TTF_Font* font = Fonts::get(e.style, e.pixelSize))
+                TTF_GlyphMetrics32(font, Uint32(cp), &minx, &maxx, &miny, &maxy, &advance);
             g->advance = int16_t(advance);
             g->left = int16_t(minx);
             g->width = int16_t(maxx - minx);
@@ -483,7 +521,7 @@ struct GlyphCache::Impl {
     int width(FontStyle style, int pixelSize, std::string_view text) {
         if (text.empty()) return 0;
         SizeEntry& e = entry(style, pixelSize);
-        if (!e.font) return 0;
+        if (!e.hasFont) return 0;
         StyleRules& r = rules[int(style)];
         if (!r.loaded) loadRules(r, style);
         // As the font engine sets a line: each glyph's ink from its pen position, the pen moved
@@ -524,7 +562,8 @@ struct GlyphCache::Impl {
             if (it != e.shaped.end()) return it->second;
             int h = 0;
             ++shaped;
-            if (TTF_SizeUTF8(e.font, s.c_str(), &w, &h) != 0) w = 0;
+            TTF_Font* font = Fonts::get(style, e.pixelSize);
+            if (!font || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) w = 0;
             grow(e, s.size() + kNodeBytes, 1);
             e.shaped.emplace(std::move(s), w);
         }
@@ -812,12 +851,14 @@ TextCache::Entry* TextCache::find(FontStyle style, int pixelSize, std::string_vi
     auto it = map_.find(key);
     if (it != map_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->usedAt = renderer_.frameCount();
         return &*it->second;
     }
     if (!Fonts::get(style, pixelSize)) return nullptr;
     Entry e;
     e.key = key;
     e.textOffset = offset;
+    e.usedAt = renderer_.frameCount();
     lru_.push_front(std::move(e));
     map_.emplace(std::move(key), lru_.begin());
     return &lru_.front();
@@ -901,6 +942,16 @@ void TextCache::setBudget(size_t bytes) {
 void TextCache::trim() {
     // The newest line always stays: it is about to be drawn.
     while (map_.size() > 1 && (map_.size() > capacity_ || bytes_ > budget_)) {
+        bytes_ -= lru_.back().bytes;
+        map_.erase(lru_.back().key);
+        lru_.pop_back();
+    }
+}
+
+void TextCache::dropUnused(uint64_t frames) {
+    // Most recently drawn first: the unused ones are all at the back.
+    const uint64_t now = renderer_.frameCount();
+    while (!lru_.empty() && lru_.back().usedAt + frames < now) {
         bytes_ -= lru_.back().bytes;
         map_.erase(lru_.back().key);
         lru_.pop_back();

@@ -21,11 +21,16 @@ class Renderer;
 
 enum class FontStyle { Regular, Bold };
 
-/// The game's fonts (Andika Regular and Bold) opened once per pixel size. Game thread only.
+/// The game's fonts (Andika Regular and Bold): a few open fonts per style, set to the pixel size
+/// asked for. Game thread only.
 class Fonts {
   public:
     /// The font at `pixelSize` (clamped to 1..512); null, logged once, if the file is missing.
+    /// Open fonts are shared between sizes: use the pointer at once, since a later get of the
+    /// same style may set it to another size.
     static TTF_Font* get(FontStyle style, int pixelSize);
+    /// Fonts open now, over both styles.
+    static size_t openCount();
     /// The font file of `style` under the asset directory (AppPaths::assetDir(), else the
     /// build tree's assets).
     static std::string path(FontStyle style);
@@ -174,6 +179,11 @@ class TextCache {
     void clear();
     /// Lines rendered since creation (misses).
     uint64_t renders() const { return renders_; }
+    /// Drops the lines no frame of the last `frames` has drawn (a scene left behind, a label
+    /// at the sizes a finished tween went through). Frames are the renderer's frameCount().
+    void dropUnused(uint64_t frames);
+    /// Frames an undrawn line is kept: what is on screen is drawn in every frame.
+    static constexpr uint64_t kKeepFrames = 120;
 
   private:
     struct Entry {
@@ -186,6 +196,7 @@ class TextCache {
         uint32_t colouredRgb = 0;
         int64_t askedRgb = -1;
         size_t bytes = 0;
+        uint64_t usedAt = 0;  // the renderer's frame count when last drawn
     };
     Entry* find(FontStyle style, int pixelSize, std::string_view text);
     std::shared_ptr<Texture> render(Entry& e, FontStyle style, int pixelSize, uint32_t rgb);

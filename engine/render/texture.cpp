@@ -12,12 +12,31 @@
 
 namespace engine {
 
+namespace {
+
+size_t gLiveCount = 0;  // game thread only, as textures are
+size_t gLiveBytes = 0;
+
+}  // namespace
+
 Texture::Texture(SDL_Texture* tex, int w, int h, Renderer& owner)
-    : tex_(tex), w_(w), h_(h), owner_(&owner), ownerLife_(owner.lifeToken()) {}
+    : tex_(tex), w_(w), h_(h), owner_(&owner), ownerLife_(owner.lifeToken()) {
+    ++gLiveCount;
+    gLiveBytes += size_t(w) * size_t(h) * 4;
+}
 
 Texture::~Texture() {
+    --gLiveCount;
+    gLiveBytes -= size_t(w_) * size_t(h_) * 4;
     // A renderer frees its textures itself; freeing one after it would touch freed memory.
     if (tex_ && !ownerLife_.expired()) SDL_DestroyTexture(tex_);
+}
+
+size_t Texture::liveCount() {
+    return gLiveCount;
+}
+size_t Texture::liveBytes() {
+    return gLiveBytes;
 }
 
 Renderer* Texture::renderer() const {

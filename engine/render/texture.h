@@ -46,6 +46,10 @@ class Texture {
     int height() const { return h_; }
     /// The renderer this texture was made on (null once that renderer is gone).
     Renderer* renderer() const;
+    /// Textures alive now and their pixels' bytes (4 a pixel), over every renderer: on a GPU
+    /// renderer without memory of its own (llvmpipe) these live in the process too.
+    static size_t liveCount();
+    static size_t liveBytes();
 
   private:
     Texture(SDL_Texture* tex, int w, int h, Renderer& owner);

@@ -74,6 +74,11 @@ void expectCachesWithinBudget(const nlohmann::json& dump) {
         EXPECT_GT(c.value("bytes", 0), 0);
         EXPECT_LE(c.value("bytes", 0), c.value("budget", 0));
     }
+    // Every kept line is a texture alive, counted again among all textures.
+    ASSERT_TRUE(dump.contains("textures"));
+    EXPECT_GE(dump["textures"].value("bytes", size_t(0)),
+              dump["caches"]["text"].value("bytes", size_t(0)));
+    EXPECT_TRUE(dump.contains("sounds"));
 }
 
 TEST(Look, QaFixtureDrawsAsBefore) {

@@ -4,6 +4,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/frame.h"
@@ -282,6 +285,34 @@ TEST_F(MixerPlayer, MusicDecodedInTheBackgroundPlaysOnceItIsIn) {
     EXPECT_FALSE(q.isPlaying());
     EXPECT_EQ(bad->frames(), 0u);
     EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+// The next scene asking for the theme the last one still holds gets that clip, not a second
+// decode of it; once nothing holds it, it is decoded anew. The live count follows the clips.
+TEST_F(MixerPlayer, MusicStillHeldIsSharedNotDecodedAgain) {
+    const auto dir = testfiles::scratchDir("shared-music");
+    const std::string path = (dir / "theme.wav").string();
+    testfiles::writeBytes(path, testfiles::makeWav(44100, 2, 16, 1.0));
+    const size_t before = AudioClip::liveBytes();
+    auto first = AudioClip::loadFileInBackground(path);
+    auto second = AudioClip::loadFileInBackground(path);
+    EXPECT_EQ(first, second);
+    waitForLocalLoads();
+    ASSERT_TRUE(first->ready());
+    EXPECT_GE(AudioClip::liveBytes() - before, first->frames() * 4);
+    EXPECT_LT(AudioClip::liveBytes() - before, first->frames() * 4 + 64 * 1024);
+    std::weak_ptr<AudioClip> gone = first;
+    first.reset();
+    second.reset();
+    // The decoding thread lets go of its own hold just after it finishes.
+    for (int i = 0; i < 500 && !gone.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(AudioClip::liveBytes(), before);
+    auto again = AudioClip::loadFileInBackground(path);
+    waitForLocalLoads();
+    EXPECT_TRUE(again->ready());
+    EXPECT_NEAR(again->length(), 1.0, 0.01);
 }
 
 TEST_F(MixerPlayer, ThemeStartedBeforeTheDeviceOpenedMovesOntoIt) {

@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <cstring>
+
 #include "render_fixture.h"
 
 using namespace engine;
@@ -83,6 +85,44 @@ TEST_F(TextRenderTest, EveryTurkishLetterHasAGlyphAndRenders) {
             SDL_FreeSurface(s);
         }
     }
+}
+
+// Fonts move between sizes instead of one staying open per size: a moved font must set and
+// measure a line exactly as a font opened at that size, and the open ones stay few.
+TEST_F(TextRenderTest, FontsMovedBetweenSizesDrawAsFreshlyOpenedOnes) {
+    const char* line = "Hafıza Kartları: office ÇĞİ";
+    for (FontStyle style : {FontStyle::Regular, FontStyle::Bold}) {
+        const std::string path = Fonts::path(style);
+        for (int px : {13, 36, 20, 13, 72, 36, 9, 20}) {
+            SCOPED_TRACE(px);
+            TTF_Font* shared = Fonts::get(style, px);
+            ASSERT_NE(shared, nullptr) << path;
+            TTF_Font* fresh = TTF_OpenFont(path.c_str(), px);
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_EQ(TTF_FontHeight(shared), TTF_FontHeight(fresh));
+            EXPECT_EQ(TTF_FontLineSkip(shared), TTF_FontLineSkip(fresh));
+            int ws = 0, hs = 0, wf = 0, hf = 0;
+            TTF_SizeUTF8(shared, line, &ws, &hs);
+            TTF_SizeUTF8(fresh, line, &wf, &hf);
+            EXPECT_EQ(ws, wf);
+            EXPECT_EQ(measureText(line, style, px), wf);
+            const SDL_Color white{255, 255, 255, 255};
+            SDL_Surface* a = TTF_RenderUTF8_Blended(Fonts::get(style, px), line, white);
+            SDL_Surface* b = TTF_RenderUTF8_Blended(fresh, line, white);
+            ASSERT_TRUE(a && b);
+            ASSERT_EQ(a->w, b->w);
+            ASSERT_EQ(a->h, b->h);
+            for (int y = 0; y < a->h; ++y)
+                ASSERT_EQ(0, std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
+                                         static_cast<const Uint8*>(b->pixels) + y * b->pitch,
+                                         size_t(a->w) * 4))
+                    << "row " << y;
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+            TTF_CloseFont(fresh);
+        }
+    }
+    EXPECT_LE(Fonts::openCount(), 4u);
 }
 
 std::string joined(const TextLayout& l) {
@@ -176,6 +216,36 @@ TEST_F(TextRenderTest, LineCacheDropsTheLeastRecentlyUsed) {
     EXPECT_EQ(cache.renders(), 4u);
     EXPECT_NE(cache.line(FontStyle::Regular, 20, "elma"), a);  // another font is another line
     EXPECT_EQ(cache.line(FontStyle::Bold, 20, ""), nullptr);
+}
+
+// Lines no frame draws any more (a scene left behind) are let go; a line on screen stays.
+TEST_F(TextRenderTest, LineCacheLetsGoOfLinesNoFrameDraws) {
+    TextCache& cache = renderer->textCache();
+    cache.clear();
+    auto frame = [&](bool both) {
+        renderer->beginFrame(Color::white());
+        cache.line(FontStyle::Bold, 20, "elma", 0x2B2D42);
+        if (both) cache.line(FontStyle::Bold, 20, "armut", 0x2B2D42);
+        renderer->endFrame();
+        cache.dropUnused(TextCache::kKeepFrames);
+    };
+    frame(true);
+    const size_t bothBytes = cache.bytes();
+    for (uint64_t i = 0; i < TextCache::kKeepFrames; ++i) frame(false);
+    EXPECT_EQ(cache.size(), 2u) << "kept while recently drawn";
+    frame(false);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_LT(cache.bytes(), bothBytes);
+    const uint64_t made = cache.renders();
+    for (int i = 0; i < 300; ++i) frame(false);
+    EXPECT_EQ(cache.renders(), made) << "the line on screen is never rendered again";
+    cache.dropUnused(0);
+    EXPECT_EQ(cache.size(), 1u) << "drawn in the frame just ended";
+    renderer->beginFrame(Color::white());  // a new scene's first frame, without the line
+    renderer->endFrame();
+    cache.dropUnused(0);
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
 }
 
 TEST_F(TextRenderTest, ALineIsMadeInItsColourAndTintedOnlyWhileTheColourChanges) {
