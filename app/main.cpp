@@ -225,7 +225,15 @@ int main(int argc, char** argv) {
     FrameRunner frames;
     FrameHooks hooks;
     hooks.input = [](Scene& scene) { dispatchInput(scene); };
-    hooks.render = [&](Scene& scene) { renderScene(scene, *renderer); };
+    // The log says when each scene is first on screen, which is what a start-up is timed to.
+    std::string drawnScene;
+    hooks.render = [&](Scene& scene) {
+        renderScene(scene, *renderer);
+        if (scene.name() != drawnScene) {
+            drawnScene = scene.name();
+            log::info("on screen: " + drawnScene);
+        }
+    };
 
     int exitCode = 0;
     long long frameNo = 0;
@@ -241,12 +249,13 @@ int main(int argc, char** argv) {
         }
         last = frameStart;
         if (frameNo == 1) {
-            // What the first frame did not need, once it is on screen: the sound device (tens
-            // of ms with a sound server) and the screen-saver inhibit (a session-bus round trip).
+            // What the first frame did not need, once it is on screen. libcurl first: it opens on
+            // the transfer worker, for the requests the first frame sent, while this thread opens
+            // the sound device (tens of ms with a sound server) and asks for the screen-saver
+            // inhibit (a session-bus round trip).
+            WebRequest::prepare();
             AudioBackend::open(opts.headless ? AudioBackendKind::Null : AudioBackendKind::Mixer);
             Screen::setKeepAwake(true);
-            // libcurl opens on the transfer worker now, for the requests the first frame sent.
-            WebRequest::prepare();
         }
 
         Input::beginFrame();

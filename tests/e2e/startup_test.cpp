@@ -226,6 +226,11 @@ TEST(StartupE2E, TemporaryFilesOfAKilledRunAreGoneAfterTheNextStart) {
     std::ofstream(box.data() / "kq4.json") << "{}";
     auto r = runKelime(box, {"--scene", "qaFixture", "--frames", "2"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The log says once when the scene is first on screen (start-up figures are timed to it).
+    const std::string log = box.read("config/kelime.log");
+    const size_t shown = log.find("[info] on screen: qaFixture\n");
+    EXPECT_NE(shown, std::string::npos) << log;
+    EXPECT_EQ(log.find("on screen: qaFixture", shown + 30), std::string::npos) << log;
     std::vector<std::string> left;
     for (auto dir : {box.data(), box.config()})
         for (auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
