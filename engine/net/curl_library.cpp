@@ -28,11 +28,7 @@ std::optional<CurlLibrary> CurlLibrary::load(const std::vector<std::string>& nam
     lib.find(f.multi_poll, "curl_multi_poll");
     lib.find(f.multi_wakeup, "curl_multi_wakeup");
     lib.find(f.multi_info_read, "curl_multi_info_read");
-    std::string reason;
-    if (!lib.loaded())
-        reason = "cannot open libcurl (" + lib.error() + ")";
-    else if (!lib.missing().empty())
-        reason = "cannot use libcurl (" + lib.error() + ")";
+    const std::string reason = lib.problem("libcurl");
     if (why) *why = reason;
     if (reason.empty()) return f;
     log::error("net: " + reason + "; every request fails as without network");

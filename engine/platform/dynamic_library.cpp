@@ -30,6 +30,12 @@ std::string DynamicLibrary::error() const {
     return out;
 }
 
+std::string DynamicLibrary::problem(const std::string& what) const {
+    if (!handle_) return "cannot open " + what + " (" + error() + ")";
+    if (!missing_.empty()) return "cannot use " + what + " (" + error() + ")";
+    return {};
+}
+
 void* DynamicLibrary::symbol(const char* symbol) const {
     return handle_ ? dlsym(handle_, symbol) : nullptr;
 }

@@ -31,6 +31,9 @@ class DynamicLibrary {
         if (!fn) missing_.emplace_back(symbol);
         return fn != nullptr;
     }
+    /// "cannot open `what` (...)" when the library did not load, "cannot use `what` (...)" when
+    /// it lacks a function find() looked for; empty when it can be used.
+    std::string problem(const std::string& what) const;
     /// The functions find() looked up in vain.
     const std::vector<std::string>& missing() const { return missing_; }
 

@@ -23,11 +23,7 @@ std::optional<ZipLibrary> ZipLibrary::load(const std::vector<std::string>& names
     lib.find(f.zip_fread, "zip_fread");
     lib.find(f.zip_fclose, "zip_fclose");
     lib.find(f.zip_file_strerror, "zip_file_strerror");
-    std::string reason;
-    if (!lib.loaded())
-        reason = "cannot open libzip (" + lib.error() + ")";
-    else if (!lib.missing().empty())
-        reason = "cannot use libzip (" + lib.error() + ")";
+    const std::string reason = lib.problem("libzip");
     if (why) *why = reason;
     if (reason.empty()) return f;
     log::error("zip: " + reason + "; no archive can be read");
