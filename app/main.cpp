@@ -225,15 +225,7 @@ int main(int argc, char** argv) {
     FrameRunner frames;
     FrameHooks hooks;
     hooks.input = [](Scene& scene) { dispatchInput(scene); };
-    // The log says when each scene is first on screen, which is what a start-up is timed to.
-    std::string drawnScene;
-    hooks.render = [&](Scene& scene) {
-        renderScene(scene, *renderer);
-        if (scene.name() != drawnScene) {
-            drawnScene = scene.name();
-            log::info("on screen: " + drawnScene);
-        }
-    };
+    hooks.render = [&](Scene& scene) { renderScene(scene, *renderer); };
 
     int exitCode = 0;
     long long frameNo = 0;

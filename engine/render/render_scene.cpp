@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_context.h"
@@ -69,11 +70,11 @@ void renderScene(Scene& scene, Renderer& renderer) {
     // Once a new scene has drawn its first frame, the shapes and lines only the scene before it
     // drew are let go at once instead of after the usual age: both scenes' pictures would be
     // held together while the new one builds.
+    // The log says when each scene is first on screen, which is what a start-up is timed to.
     if (scene.service<DrawnFrames>().count++ == 0) {
         renderer.shapeCache().dropUnused(0);
         renderer.textCache().dropUnused(0);
-    } else {
-        renderer.textCache().dropUnused(TextCache::kKeepFrames);
+        log::info("on screen: " + scene.name());
     }
 }
 

@@ -196,7 +196,9 @@ void Renderer::resize(int width, int height) {
 void Renderer::beginFrame(Color clear) {
     if (followScreen_) resize(Screen::width(), Screen::height());
     ++frames_;
+    // What no frame has drawn for a while goes: a scene left behind, a tween's passing sizes.
     shapeCache_->dropUnused(ShapeCache::kKeepFrames);
+    textCache_->dropUnused(TextCache::kKeepFrames);
     // The window takes the frame itself unless it must be read back or fitted into a letterbox.
     drawingToTarget_ = backend_ == Backend::Software || keepFrames_ || Screen::letterboxed();
     if (drawingToTarget_ && !target_ && (targetFailed_ || !makeTarget())) {
